@@ -1,2 +1,293 @@
-// Entry point: parses the command line, picks the backend and runs the first scene.
-int main() { return 0; }
+// Entry point: parses the command line, picks the backend, registers the game's modules and runs
+// the first scene.
+//
+// Index: 1. launch options and the option table  2. parsing  3. module registration  4. main
+//
+// Adding an option: one field in Launch, one row in kOptions (name, value name, help, and how the
+// value is applied). Parsing, --help and the error handling follow from the table.
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/SandboxScene.h"
+#include "localization/TextLocalizationManager.h"
+#include "platform/Application.h"
+#include "platform/Backend.h"
+#include "platform/Engine.h"
+#include "platform/Graphics.h"
+#include "platform/Log.h"
+#include "platform/SceneManager.h"
+#include "platform/Stats.h"
+#include "platform/media/MediaRuntime.h"
+#include "progression/SaveDump.h"
+
+namespace {
+
+using namespace gf;
+
+// ---- 1. launch options ---------------------------------------------------------------------
+struct Launch {
+    bool help = false;
+    bool version = false;
+    bool headless = false;
+    std::string dataDir;
+    std::optional<int32_t> seed;
+    int64_t frames = -1;
+    double seconds = -1.0;
+    std::string statsFile;
+    LogLevel logLevel = LogLevel::Info;
+    std::string scene;
+    std::string lang;  // forced language code for this launch, not stored
+    std::string screenshotFile;
+    int64_t screenshotFrame = 1;
+    std::string saveDumpFile;  // --save-dump: print this save or achievement file as JSON and exit
+};
+
+// Returns an empty string on success, else the reason (without the option name).
+using ApplyFn = std::function<std::string(std::string_view value, Launch& launch)>;
+
+struct Option {
+    const char* name;       // "--frames"
+    const char* valueName;  // "N", or nullptr for a flag
+    const char* help;
+    ApplyFn apply;
+};
+
+bool ParseInt64(std::string_view text, int64_t& out) {
+    if (text.empty()) return false;
+    std::string s(text);
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(s.c_str(), &end, 10);
+    if (errno != 0 || !end || *end != '\0') return false;
+    out = v;
+    return true;
+}
+
+bool ParseDouble(std::string_view text, double& out) {
+    if (text.empty()) return false;
+    std::string s(text);
+    errno = 0;
+    char* end = nullptr;
+    const double v = std::strtod(s.c_str(), &end);
+    if (errno != 0 || !end || *end != '\0' || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
+const std::vector<Option>& Options() {
+    static const std::vector<Option> kOptions = {
+        {"--help", nullptr, "show this help and exit",
+         [](std::string_view, Launch& l) { l.help = true; return std::string(); }},
+        {"--version", nullptr, "print the version and exit",
+         [](std::string_view, Launch& l) { l.version = true; return std::string(); }},
+        {"--headless", nullptr, "no window, no audio device, fixed 1/60 s step, as fast as it can",
+         [](std::string_view, Launch& l) { l.headless = true; return std::string(); }},
+        {"--data-dir", "DIR", "persistent data folder (default: $XDG_DATA_HOME/gloopfall or ~/.local/share/gloopfall)",
+         [](std::string_view v, Launch& l) {
+             if (v.empty()) return std::string("needs a folder");
+             l.dataDir = std::string(v);
+             return std::string();
+         }},
+        {"--seed", "N", "seed the random generator; later reseeds derive from it (reproducible runs)",
+         [](std::string_view v, Launch& l) {
+             int64_t n;
+             if (!ParseInt64(v, n) || n < INT32_MIN || n > int64_t(UINT32_MAX)) return std::string("needs an integer");
+             l.seed = static_cast<int32_t>(static_cast<uint32_t>(n));
+             return std::string();
+         }},
+        {"--frames", "N", "stop after N frames",
+         [](std::string_view v, Launch& l) {
+             int64_t n;
+             if (!ParseInt64(v, n) || n < 0) return std::string("needs a whole number >= 0");
+             l.frames = n;
+             return std::string();
+         }},
+        {"--seconds", "S", "stop after S seconds of game time",
+         [](std::string_view v, Launch& l) {
+             double s;
+             if (!ParseDouble(v, s) || s < 0.0) return std::string("needs a number of seconds >= 0");
+             l.seconds = s;
+             return std::string();
+         }},
+        {"--stats", "FILE", "write run statistics as JSON (frame times, allocations per frame, peak memory, counters)",
+         [](std::string_view v, Launch& l) {
+             if (v.empty()) return std::string("needs a file name");
+             l.statsFile = std::string(v);
+             return std::string();
+         }},
+        {"--log-level", "LEVEL", "debug, info, warning or error (default info)",
+         [](std::string_view v, Launch& l) {
+             if (!Log::ParseLevel(v, l.logLevel)) return std::string("must be debug, info, warning or error");
+             return std::string();
+         }},
+        {"--scene", "NAME", "start in the named scene (debugging)",
+         [](std::string_view v, Launch& l) {
+             if (v.empty()) return std::string("needs a scene name");
+             l.scene = std::string(v);
+             return std::string();
+         }},
+        {"--lang", "CODE", "force a language for this launch (ENG, FRE, SPA, ..., POR-BRA, SPA-LAM); not stored",
+         [](std::string_view v, Launch& l) {
+             if (!TextLocalizationManager::IsKnownLanguageCode(v)) {
+                 std::string codes;
+                 for (const std::string& c : TextLocalizationManager::GetAllLangs()) codes += (codes.empty() ? "" : " ") + c;
+                 return "must be one of " + codes;
+             }
+             l.lang = std::string(v);
+             return std::string();
+         }},
+        {"--screenshot", "FILE", "write a frame as a PNG (the frame given by --at-frame, default 1); works headless",
+         [](std::string_view v, Launch& l) {
+             if (v.empty()) return std::string("needs a file name");
+             l.screenshotFile = std::string(v);
+             return std::string();
+         }},
+        {"--at-frame", "N", "the frame --screenshot writes (1 = the first frame)",
+         [](std::string_view v, Launch& l) {
+             int64_t n;
+             if (!ParseInt64(v, n) || n < 1 || n > INT32_MAX) return std::string("needs a frame number >= 1");
+             l.screenshotFrame = n;
+             return std::string();
+         }},
+        {"--save-dump", "FILE", "print a save or achievement file as JSON and exit (exit 1 if it cannot be read)",
+         [](std::string_view v, Launch& l) {
+             if (v.empty()) return std::string("needs a file name");
+             l.saveDumpFile = std::string(v);
+             return std::string();
+         }},
+    };
+    return kOptions;
+}
+
+// ---- 2. parsing ----------------------------------------------------------------------------
+std::string Usage() {
+    std::string out = "Usage: gloopfall [options]\n\nOptions:\n";
+    for (const Option& o : Options()) {
+        std::string left = std::string("  ") + o.name + (o.valueName ? std::string(" ") + o.valueName : "");
+        if (left.size() < 24) left.resize(24, ' ');
+        else left += "  ";
+        out += left + o.help + "\n";
+    }
+    return out;
+}
+
+int BadArguments(const std::string& message) {
+    std::fprintf(stderr, "gloopfall: %s\n%s", message.c_str(), Usage().c_str());
+    return 2;
+}
+
+// Returns an error message, or empty when the command line is fine.
+std::string Parse(int argc, char** argv, Launch& launch) {
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        std::optional<std::string_view> inlineValue;
+        if (const size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string_view::npos) {
+            inlineValue = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+        }
+        const Option* option = nullptr;
+        for (const Option& o : Options())
+            if (arg == o.name) option = &o;
+        if (!option) {
+            if (arg.rfind("-", 0) == 0) return "unknown option " + std::string(arg);
+            return "unexpected argument " + std::string(arg);
+        }
+        std::string_view value;
+        if (option->valueName) {
+            if (inlineValue) {
+                value = *inlineValue;
+            } else {
+                if (i + 1 >= argc) return std::string(option->name) + " needs a value (" + option->valueName + ")";
+                value = argv[++i];
+            }
+        } else if (inlineValue) {
+            return std::string(option->name) + " takes no value";
+        }
+        const std::string error = option->apply(value, launch);
+        if (!error.empty()) return std::string(option->name) + " " + error + " (got \"" + std::string(value) + "\")";
+    }
+    return {};
+}
+
+// ---- 3. module registration --------------------------------------------------------------------
+// Game modules register their scenes, templates and loaders here, one call each, so the static
+// libraries holding them are linked (a static initialiser alone would be dropped by the linker).
+void RegisterModules() {
+    MediaRuntime::Install();
+    RegisterSandboxScene();
+}
+
+}  // namespace
+
+// ---- 4. main ---------------------------------------------------------------------------------
+int main(int argc, char** argv) {
+    Launch launch;
+    if (const std::string error = Parse(argc, argv, launch); !error.empty()) return BadArguments(error);
+    if (launch.help) {
+        std::fputs(Usage().c_str(), stdout);
+        return 0;
+    }
+    if (launch.version) {
+        std::printf("gloopfall %s\n", GF_VERSION);
+        return 0;
+    }
+    if (!launch.saveDumpFile.empty()) return RunSaveDump(launch.saveDumpFile);
+    Log::SetLevel(launch.logLevel);
+
+    std::unique_ptr<Backend> backend;
+    BackendOptions backendOptions;
+    if (!launch.headless) {
+        backend = CreateSdlBackend(backendOptions);
+        if (!backend) return 1;  // it said why (e.g. no display: try --headless)
+    }
+    if (!backend) backend = CreateHeadlessBackend(backendOptions);
+
+    EngineConfig config;
+    config.dataDir = launch.dataDir;
+    config.seed = launch.seed;
+    config.logLevel = launch.logLevel;
+    if (!Engine::Init(config, std::move(backend))) return 1;
+    if (!launch.lang.empty()) TextLocalizationManager::ForceLanguageForLaunch(launch.lang);
+
+    RegisterModules();
+    if (!launch.scene.empty()) {
+        if (!SceneManager::HasScene(launch.scene)) {
+            std::string known;
+            for (const std::string& n : SceneManager::sceneNames()) known += (known.empty() ? "" : ", ") + n;
+            Engine::Shutdown();
+            return BadArguments("--scene: no scene named \"" + launch.scene + "\"" +
+                                (known.empty() ? std::string(" (none registered)") : " (known: " + known + ")"));
+        }
+        SceneManager::LoadScene(launch.scene);
+    } else if (!SceneManager::sceneNames().empty()) {
+        SceneManager::LoadScene(SceneManager::sceneNames().front());
+    }
+
+    if (!launch.screenshotFile.empty()) Graphics::RequestScreenshot(launch.screenshotFile, int(launch.screenshotFrame));
+
+    MediaRuntime::OpenAudioDevice();  // windowed only; never waits for the device
+    Engine::Run(launch.frames, launch.seconds);
+    const bool screenshotMissed = Graphics::isScreenshotPending();
+    MediaRuntime::Shutdown();  // before the backend quits SDL
+    Engine::Shutdown();
+    if (screenshotMissed) {
+        std::fprintf(stderr, "gloopfall: the run ended before frame %lld; no screenshot written\n",
+                     static_cast<long long>(launch.screenshotFrame));
+        return 1;
+    }
+
+    if (!launch.statsFile.empty() && !Stats::WriteJson(launch.statsFile)) {
+        std::fprintf(stderr, "gloopfall: cannot write stats to %s\n", launch.statsFile.c_str());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,57 @@
+#pragma once
+// BBlockBreak: one break of the block beside the character, attached to the character's visual
+// for the length of the "BreakBlock" animation.
+//
+// Half-way through (Time / 2 seconds of game time) the blow lands unless interrupted or play
+// stopped: the block loses a hit. A block that breaks leaves the grid and the unbroken run above
+// it drops one row (up to and including the first walkable block, plus a pickup, door, portal or
+// elevator right on it); a crystal that survives shakes. OnMotionEnded is called in every case.
+// Effects, sounds, coins from crates and the camera shake are reached through BreakHooks.
+#include <functional>
+#include <memory>
+
+#include "platform/Component.h"
+#include "platform/Math.h"
+
+namespace gf {
+
+class BreakableBlock;
+
+struct BreakPacket {
+    std::shared_ptr<BreakableBlock> Target;
+    float Time = 0.0f;  // seconds: the "BreakBlock" clip's frame count / its rate
+    std::function<void()> OnMotionStarted;
+    std::function<void()> OnMotionEnded;
+};
+
+struct BreakHooks {
+    // at: the block visual's position raised by 0.6 of a block.
+    std::function<void(Vector3 at)> CrateBroken;  // crate effect, crate sound, coins from the crate
+    std::function<void(Vector3 at)> BlockBroken;  // break effect and a random break sound
+    std::function<void(Vector3 at)> CrystalHit;   // crystal effect and a random crystal sound
+    std::function<void()> CameraShake;            // the camera's medium shake
+};
+
+class BBlockBreak : public Component {
+public:
+    static inline BreakHooks Hooks;
+
+    explicit BBlockBreak(BreakPacket packet) : breakPacket(std::move(packet)) {}
+
+    // Starts a break on `target` (the character's visual); dropped while one is running there.
+    static void SetBlockToBreak(GameObject* target, BreakPacket packet);
+    void AttemptInterrupt() { interrupt = true; }
+    bool interrupt = false;
+
+    void Start() override;
+
+    static void Reset() { Hooks = BreakHooks{}; }
+
+private:
+    Routine BreakRoutine();
+    void Strike();
+    BreakPacket breakPacket;
+    bool finished = false;
+};
+
+}  // namespace gf

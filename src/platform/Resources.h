@@ -1,0 +1,135 @@
+#pragma once
+// Resources: assets by resource path ("Audio/sfx_coinpickup", "Prefabs/UI/credits") and
+// templates ("prefabs") built by code.
+//
+// File assets: a resource path names a file under one of the asset roots at that path plus one of
+// the extensions registered for the requested type. Roots, searched in order:
+//   1. every entry of the environment variable GLOOPFALL_ASSETS (':'-separated), if set;
+//   2. GF_BUILD_DIR/assets (generated assets);
+//   3. GF_SOURCE_DIR/assets.
+// A resource path may not leave the roots: absolute paths, backslashes, empty segments, "." and
+// ".." segments are refused (with the missing-resource log line). Load<T> loads on first use and
+// keeps the asset (one cache per type and path) until UnloadUnusedAssets finds nothing else
+// holds it. A path that is not found gives nullptr and logs one warning, once per path and type:
+//   Resources: "<path>" not found
+//
+// Templates: RegisterPrefab maps a resource path, or a family with {placeholders}
+// ("Prefabs/Environments/{env}/NormalBlock_0{n}"), to a builder. LoadPrefab builds the template on
+// first use (dormant: no lifecycle, never found by Find) and keeps it; Instantiate copies it.
+// Exact paths win over families; among families, the first registered that matches wins. A
+// placeholder matches one or more characters other than '/'.
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <typeinfo>
+#include <vector>
+
+namespace gf {
+
+class GameObject;
+
+// Plain text of a .txt/.json/.xml asset (UTF-8, byte-exact, BOM kept).
+class TextAsset {
+public:
+    explicit TextAsset(std::string text, std::string filePath = {})
+        : text_(std::move(text)), filePath_(std::move(filePath)) {}
+    const std::string& text() const { return text_; }
+    // The file it came from (for error messages).
+    const std::string& filePath() const { return filePath_; }
+
+private:
+    std::string text_;
+    std::string filePath_;
+};
+
+// Values of the placeholders of a template family, by name ("env" -> "Grass").
+class PrefabArgs {
+public:
+    // The full resource path that was requested.
+    const std::string& path() const { return path_; }
+    // Empty when the placeholder does not exist.
+    std::string_view Get(std::string_view name) const;
+    // The placeholder as a decimal integer, or `fallback` when absent or not a number.
+    int GetInt(std::string_view name, int fallback = 0) const;
+    bool Has(std::string_view name) const;
+
+    // Engine side.
+    void Set(std::string name, std::string value) { values_.emplace_back(std::move(name), std::move(value)); }
+    void SetPath(std::string path) { path_ = std::move(path); }
+
+private:
+    std::string path_;
+    std::vector<std::pair<std::string, std::string>> values_;
+};
+
+// Builds the template's root (GameObject::Create, AddComponent...) and returns it; nullptr for "no
+// such template" (logged like a missing path).
+using PrefabBuilder = std::function<GameObject*(const PrefabArgs&)>;
+
+class Resources {
+public:
+    using RawLoader = std::function<std::shared_ptr<void>(const std::string& filePath)>;
+
+    // Loaders take a file path (resolved by the engine) and return the asset or nullptr (they log
+    // their own reason). Several extensions may map to one type; a second registration of an
+    // extension for the same type replaces the first.
+    template <class T>
+    static void RegisterLoader(std::initializer_list<std::string_view> extensions,
+                               std::function<std::shared_ptr<T>(const std::string& filePath)> loader) {
+        RegisterRawLoader(std::type_index(typeid(T)), extensions,
+                          [loader = std::move(loader)](const std::string& file) -> std::shared_ptr<void> {
+                              return loader(file);
+                          });
+    }
+
+    // For assets that are not files of their own (sprites and clips inside atlases): the
+    // resolver is asked with the resource path before the file loaders; nullptr falls through
+    // to them. Results are cached like file assets.
+    template <class T>
+    static void RegisterResolver(std::function<std::shared_ptr<T>(std::string_view path)> resolver) {
+        RegisterRawResolver(std::type_index(typeid(T)),
+                            [resolver = std::move(resolver)](std::string_view path) -> std::shared_ptr<void> {
+                                return resolver(path);
+                            });
+    }
+
+    template <class T>
+    static std::shared_ptr<T> Load(std::string_view path) {
+        return std::static_pointer_cast<T>(LoadRaw(std::type_index(typeid(T)), path));
+    }
+
+    // The first existing file for a resource path with one of the extensions (each like ".png"),
+    // searching the roots in order; nullopt for a missing or unsafe path. No log.
+    static std::optional<std::string> ResolveFile(std::string_view path, std::initializer_list<std::string_view> extensions);
+    // True for a relative path of plain segments (see above).
+    static bool IsSafeResourcePath(std::string_view path);
+    static std::vector<std::string> roots();
+    // Tests: replace the roots (empty list: back to the defaults).
+    static void SetRootsForTests(std::vector<std::string> roots);
+
+    static void RegisterPrefab(std::string pathOrFamily, PrefabBuilder builder);
+    static bool HasPrefab(std::string_view path);
+    // The template, or nullptr (one warning per path) when nothing is registered or the builder gave none.
+    static GameObject* LoadPrefab(std::string_view path);
+
+    // Frees cached assets that nothing else holds. Templates stay (they are code).
+    static void UnloadUnusedAssets();
+    // Number of cached assets (all types).
+    static size_t cachedCount();
+
+    // Engine::Reset: clears the cache, built templates and the once-per-path log memory; keeps
+    // registered loaders and template builders (they are code, registered once).
+    static void Reset();
+
+private:
+    static void RegisterRawLoader(std::type_index type, std::initializer_list<std::string_view> extensions, RawLoader loader);
+    static void RegisterRawResolver(std::type_index type, std::function<std::shared_ptr<void>(std::string_view)> resolver);
+    static std::shared_ptr<void> LoadRaw(std::type_index type, std::string_view path);
+};
+
+}  // namespace gf

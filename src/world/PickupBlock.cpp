@@ -1,0 +1,27 @@
+#include "world/PickupBlock.h"
+
+#include "platform/GameObject.h"
+#include "platform/Resources.h"
+
+namespace gf {
+
+GameObject* PickupBlock::CreateVisual(bool forceNonPool) {
+    GameObject* visual = Block::CreateVisual(forceNonPool);
+    if (visual && AttachReverseLookUp) AttachReverseLookUp(*visual, *this);
+    return visual;
+}
+
+void PickupBlock::UpdateLocationAndTransform(int32_t nx, uint32_t ny, bool /*immediate*/,
+                                             const std::function<void()>& onUpdateStart,
+                                             const std::function<void()>& onUpdateEnd) {
+    SetCell(nx, ny);
+    if (onUpdateStart) onUpdateStart();
+    if (GameObject* visual = TransformHandle.get())
+        visual->transform()->SetPosition(BlockSpaceToWorldSpace(x, y));
+    if (onUpdateEnd) onUpdateEnd();
+}
+
+GameObject* CoinBlock::getPrefab() { return Resources::LoadPrefab(CoinPath); }
+GameObject* KeyBlock::getPrefab() { return Resources::LoadPrefab(KeyPath); }
+
+}  // namespace gf

@@ -1,0 +1,40 @@
+#pragma once
+// Collectable items standing in a cell: coins and keys. Their visuals are never pooled.
+#include "world/Block.h"
+
+namespace gf {
+
+class PickupBlock : public Block {
+public:
+    using Block::Block;
+    BlockKind kind() const override { return BlockKind::Pickup; }
+    const char* ClassName() const override { return "PickupBlock"; }
+    // Also puts a reverse look-up on the visual so a contact with it leads back to the block.
+    GameObject* CreateVisual(bool forceNonPool = false) override;
+    // Sets the cell and moves the visual at once (never animated).
+    void UpdateLocationAndTransform(int32_t x, uint32_t y, bool immediate = false,
+                                    const std::function<void()>& onUpdateStart = {},
+                                    const std::function<void()>& onUpdateEnd = {}) override;
+    // Called with (visual, block) by CreateVisual; the pickup code attaches its look-up here.
+    static inline std::function<void(GameObject& visual, PickupBlock& block)> AttachReverseLookUp;
+};
+
+class CoinBlock : public PickupBlock {
+public:
+    static constexpr const char* CoinPath = "Prefabs/Pickups/Coin";
+    using PickupBlock::PickupBlock;
+    BlockKind kind() const override { return BlockKind::Coin; }
+    const char* ClassName() const override { return "CoinBlock"; }
+    GameObject* getPrefab() override;
+};
+
+class KeyBlock : public PickupBlock {
+public:
+    static constexpr const char* KeyPath = "Prefabs/Pickups/Key";
+    using PickupBlock::PickupBlock;
+    BlockKind kind() const override { return BlockKind::Key; }
+    const char* ClassName() const override { return "KeyBlock"; }
+    GameObject* getPrefab() override;
+};
+
+}  // namespace gf

@@ -1,0 +1,293 @@
+#include "Bake.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "Art.h"
+#include "Ogg.h"
+#include "Png.h"
+
+namespace gf::bake {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Job {
+    std::string name;
+    std::function<void(BakeResult&)> run;  // adds its files and names to the result
+};
+
+struct Output {
+    std::mutex lock;
+    BakeResult result;
+};
+
+std::string Join(const std::string& a, const std::string& b) { return (fs::path(a) / b).string(); }
+
+std::vector<std::string> SongFiles(const std::string& artDir) {
+    std::vector<std::string> out;
+    fs::path dir = fs::path(artDir) / "music";
+    if (!fs::exists(dir)) return out;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().extension() == ".txt") out.push_back(e.path().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::vector<Job> MakeJobs(const std::string& artDir, const std::string& outDir) {
+    std::vector<Job> jobs;
+    const std::string atlasDir = Join(outDir, "Atlases");
+    auto atlasJob = [&](const std::string& name, std::function<Atlas()> build) {
+        jobs.push_back({"atlas " + name, [build, atlasDir, name](BakeResult& r) {
+                            Atlas a = build();
+                            r.bytes += WriteAtlas(a, atlasDir);
+                            r.files.push_back("Atlases/" + name + ".png");
+                            r.files.push_back("Atlases/" + name + ".json");
+                            for (const SpriteImage& s : a.sprites) r.names.push_back(s.name);
+                            for (const Clip& c : a.clips) r.names.push_back(c.name);
+                        }});
+    };
+    for (const std::string& env : EnvironmentNames()) {
+        atlasJob("Env_" + env, [artDir, env] { return BuildEnvironmentAtlas(LoadEnvironment(artDir, env), env); });
+        atlasJob("Background_" + env, [artDir, env] { return BuildBackgroundAtlas(LoadEnvironment(artDir, env), env); });
+    }
+    atlasJob("Common", [artDir] {
+        std::vector<SourceFile> envs;
+        for (const std::string& e : EnvironmentNames()) envs.push_back(LoadEnvironment(artDir, e));
+        return BuildCommonAtlas(LoadSource(Join(artDir, "common.txt")), envs, EnvironmentNames());
+    });
+    atlasJob("Fullscreen", [artDir] { return BuildFullscreenAtlas(LoadSource(Join(artDir, "common.txt"))); });
+    atlasJob("Trails", [artDir] { return BuildTrailAtlas(LoadSource(Join(artDir, "trails.txt"))); });
+    for (const std::string& skin : SkinNames())
+        atlasJob("Character_" + skin, [artDir, skin] { return BuildCharacterAtlas(LoadSource(Join(artDir, "characters.txt")), skin); });
+
+    // Sounds: one job each (parsing is cheap; the encoder is not).
+    SourceFile sounds = LoadSource(Join(artDir, "sounds.txt"));
+    for (const Section& s : sounds.sections) {
+        if (s.name.rfind("sound ", 0) != 0) s.FailHere("expected [sound <path under Audio/>]");
+        SoundSpec spec = ParseSound(s);
+        jobs.push_back({"sound " + spec.name, [spec, outDir](BakeResult& r) {
+                            std::vector<float> pcm = RenderSound(spec);
+                            fs::path p = fs::path(outDir) / "Audio" / (spec.name + ".ogg");
+                            fs::create_directories(p.parent_path());
+                            r.bytes += WriteOgg(p.string(), pcm, spec.loop ? 0.2f : 0.3f);
+                            r.files.push_back("Audio/" + spec.name + ".ogg");
+                            r.names.push_back("Audio/" + spec.name);
+                        }});
+    }
+    for (const std::string& path : SongFiles(artDir)) {
+        std::string display = "art/music/" + fs::path(path).filename().string();
+        jobs.push_back({"song " + fs::path(path).stem().string(), [path, display, outDir](BakeResult& r) {
+                            SourceFile score = ParseSource(display, ReadFileText(path));
+                            std::string res = score.Get("song").Text("path");
+                            RenderedSong song = RenderSong(score);
+                            fs::path p = fs::path(outDir) / "Audio" / (res + ".ogg");
+                            fs::create_directories(p.parent_path());
+                            r.bytes += WriteOgg(p.string(), song.loop, 0.25f);
+                            r.files.push_back("Audio/" + res + ".ogg");
+                            r.names.push_back("Audio/" + res);
+                            if (!song.intro.empty()) {
+                                r.bytes += WriteOgg((fs::path(outDir) / "Audio" / (res + "_intro.ogg")).string(), song.intro, 0.25f);
+                                r.files.push_back("Audio/" + res + "_intro.ogg");
+                                r.names.push_back("Audio/" + res + "_intro");
+                            }
+                        }});
+    }
+    return jobs;
+}
+
+}  // namespace
+
+SourceFile LoadEnvironment(const std::string& artDir, const std::string& name) {
+    return LoadSource(Join(Join(artDir, "environments"), name + ".txt"));
+}
+
+std::vector<std::string> JobNames(const std::string& artDir) {
+    std::vector<std::string> out;
+    for (const Job& j : MakeJobs(artDir, "/nonexistent")) out.push_back(j.name);
+    return out;
+}
+
+BakeResult RunBake(const BakeOptions& o) {
+    fs::create_directories(Join(o.outDir, "Atlases"));
+    fs::create_directories(Join(o.outDir, "Audio"));
+    std::vector<Job> all = MakeJobs(o.artDir, o.outDir);
+    std::vector<Job> jobs;
+    for (Job& j : all)
+        if (o.only.empty() || std::find(o.only.begin(), o.only.end(), j.name) != o.only.end()) jobs.push_back(std::move(j));
+    for (const std::string& want : o.only) {
+        bool found = false;
+        for (const Job& j : jobs) found = found || j.name == want;
+        if (!found) throw BakeError("gf_bake:0: no job named '" + want + "'");
+    }
+    Output out;
+    std::atomic<size_t> next{0};
+    std::exception_ptr failure;
+    std::mutex failLock;
+    auto worker = [&]() {
+        for (;;) {
+            size_t i = next++;
+            if (i >= jobs.size()) return;
+            {
+                std::lock_guard<std::mutex> g(failLock);
+                if (failure) return;
+            }
+            try {
+                BakeResult part;
+                jobs[i].run(part);
+                std::lock_guard<std::mutex> g(out.lock);
+                out.result.bytes += part.bytes;
+                out.result.files.insert(out.result.files.end(), part.files.begin(), part.files.end());
+                out.result.names.insert(out.result.names.end(), part.names.begin(), part.names.end());
+            } catch (...) {
+                std::lock_guard<std::mutex> g(failLock);
+                if (!failure) failure = std::current_exception();
+            }
+        }
+    };
+    int n = o.jobs > 0 ? o.jobs : int(std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < n; ++t) threads.emplace_back(worker);
+    for (std::thread& t : threads) t.join();
+    if (failure) std::rethrow_exception(failure);
+    std::sort(out.result.files.begin(), out.result.files.end());
+    std::sort(out.result.names.begin(), out.result.names.end());
+    // The atlas index lets the loader find every atlas without listing a folder.
+    if (o.only.empty()) {
+        std::ostringstream idx;
+        idx << "{\"atlases\": [";
+        bool first = true;
+        for (const std::string& f : out.result.files)
+            if (f.size() > 5 && f.compare(f.size() - 5, 5, ".json") == 0) {
+                idx << (first ? "" : ", ") << "\"" << fs::path(f).filename().string() << "\"";
+                first = false;
+            }
+        idx << "]}\n";
+        std::ofstream(Join(Join(o.outDir, "Atlases"), "index.json"), std::ios::binary) << idx.str();
+        std::ofstream m(Join(o.outDir, "bake-manifest.txt"), std::ios::binary);
+        for (const std::string& nm : out.result.names) m << nm << "\n";
+    }
+    return out.result;
+}
+
+std::vector<Atlas> BuildAllAtlases(const std::string& artDir, const std::vector<std::string>& only) {
+    auto want = [&](const std::string& n) { return only.empty() || std::find(only.begin(), only.end(), n) != only.end(); };
+    std::vector<Atlas> out;
+    std::vector<SourceFile> envs;
+    for (const std::string& e : EnvironmentNames()) envs.push_back(LoadEnvironment(artDir, e));
+    for (size_t i = 0; i < envs.size(); ++i) {
+        const std::string& e = EnvironmentNames()[i];
+        if (want("Env_" + e)) out.push_back(BuildEnvironmentAtlas(envs[i], e));
+        if (want("Background_" + e)) out.push_back(BuildBackgroundAtlas(envs[i], e));
+    }
+    SourceFile common = LoadSource(Join(artDir, "common.txt"));
+    if (want("Common")) out.push_back(BuildCommonAtlas(common, envs, EnvironmentNames()));
+    if (want("Fullscreen")) out.push_back(BuildFullscreenAtlas(common));
+    if (want("Trails")) out.push_back(BuildTrailAtlas(LoadSource(Join(artDir, "trails.txt"))));
+    SourceFile chars = LoadSource(Join(artDir, "characters.txt"));
+    for (const std::string& s : SkinNames())
+        if (want("Character_" + s)) out.push_back(BuildCharacterAtlas(chars, s));
+    return out;
+}
+
+void WriteContactSheet(const std::string& artDir, const std::string& env, const std::string& outPng) {
+    if (std::find(EnvironmentNames().begin(), EnvironmentNames().end(), env) == EnvironmentNames().end())
+        throw BakeError("gf_bake:0: unknown environment '" + env + "' (Grass, Ice, Lava, Space or Secret)");
+    std::vector<std::string> want = {"Env_" + env, "Background_" + env, "Common", "Trails"};
+    for (const std::string& s : SkinNames()) want.push_back("Character_" + s);
+    std::vector<Atlas> atlases = BuildAllAtlases(artDir, want);
+    const int width = 2320, gap = 6;
+    // Lay out row by row; every atlas starts a new row, big sprites shrink to 256 px tall.
+    struct Item {
+        const Canvas* c;
+        int x, y, w, h;
+    };
+    std::vector<Item> items;
+    int x = gap, y = gap, rowH = 0;
+    for (const Atlas& a : atlases) {
+        if (x > gap) x = gap, y += rowH + gap * 3, rowH = 0;
+        for (const SpriteImage& s : a.sprites) {
+            int w = s.image.W(), h = s.image.H();
+            if (h > 256) w = w * 256 / h, h = 256;
+            if (x + w + gap > width) x = gap, y += rowH + gap, rowH = 0;
+            items.push_back({&s.image, x, y, w, h});
+            x += w + gap;
+            rowH = std::max(rowH, h);
+        }
+    }
+    int height = y + rowH + gap;
+    Canvas sheet(width, height);
+    for (int yy = 0; yy < height; yy += 16)
+        for (int xx = 0; xx < width; xx += 16) {
+            bool dark = ((xx / 16) + (yy / 16)) % 2 == 0;
+            float v = dark ? 0.62f : 0.74f;
+            sheet.Fill(RoundBox({xx + 8.f, yy + 8.f}, 8, 8, 0), Rgba{v, v, v + 0.04f, 1});
+        }
+    for (const Item& it : items) sheet.BlitScaled(*it.c, float(it.x), float(it.y), float(it.w), float(it.h));
+    WritePng(outPng, width, height, sheet.ToRgba8());
+}
+
+std::string ManifestMarkdown(const std::string& artDir) {
+    std::ostringstream md;
+    md << "# Baked assets\n\n"
+       << "Generated by `gf_bake --write-manifest art/MANIFEST.md` from the sources in art/; a test checks that\n"
+       << "it is current. Sprites live in atlases under `assets/Atlases/` (one texture and one JSON index each);\n"
+       << "a clip's frames are the sprites `<clip>_0`, `<clip>_1`, ... Sounds are `assets/Audio/<path>.ogg`\n"
+       << "(48 kHz mono). Templates named `Prefabs/X` use the sprite `Sprites/X`.\n";
+    std::vector<Atlas> atlases = BuildAllAtlases(artDir);
+    bool charactersListed = false;
+    for (const Atlas& a : atlases) {
+        bool character = a.name.rfind("Character_", 0) == 0;
+        if (character && charactersListed) continue;
+        if (character) {
+            md << "\n## Characters (atlases `Character_<Skin>`, " << a.unitsPerPixel << " units per pixel)\n\n"
+               << "Every skin has the same clips; frames are 112 x 100 px with the feet at pivot (0.5, 0.08), facing right.\n"
+               << "Skins: ";
+            for (size_t i = 0; i < SkinNames().size(); ++i) md << (i ? ", " : "") << SkinNames()[i];
+            md << ".\n\n";
+            for (const Clip& c : a.clips) {
+                std::string n = c.name.substr(c.name.rfind('/') + 1);
+                md << "- `Sprites/Characters/<Skin>/" << n << "`: " << c.frames.size() << " frames, " << c.fps << " fps"
+                   << (c.loop ? ", loop" : "") << ". " << c.use << "\n";
+            }
+            charactersListed = true;
+            continue;
+        }
+        md << "\n## Atlas `" << a.name << "` (" << a.unitsPerPixel << " units per pixel)\n\n";
+        for (const SpriteImage& s : a.sprites) {
+            if (s.use.rfind("frame ", 0) == 0) continue;
+            md << "- `" << s.name << "` (" << s.image.W() << " x " << s.image.H() << " px, pivot " << s.pivotX << ", "
+               << s.pivotY << "): " << s.use << "\n";
+        }
+        for (const Clip& c : a.clips)
+            md << "- clip `" << c.name << "`: " << c.frames.size() << " frames, " << c.fps << " fps" << (c.loop ? ", loop" : "")
+               << ". " << c.use << "\n";
+    }
+    md << "\n## Sounds (`assets/Audio/`)\n\n";
+    SourceFile sounds = LoadSource(Join(artDir, "sounds.txt"));
+    for (const Section& s : sounds.sections) {
+        SoundSpec spec = ParseSound(s);
+        md << "- `Audio/" << spec.name << "`" << (spec.loop ? " (loop)" : "") << ": " << s.Text("use", "") << "\n";
+    }
+    md << "\n## Music (`assets/Audio/`)\n\n";
+    for (const std::string& path : SongFiles(artDir)) {
+        SourceFile score = LoadSource(path);
+        const Section& song = score.Get("song");
+        md << "- `Audio/" << song.Text("path") << "`" << (song.Text("oneshot", "false") == "true" ? "" : " (loop)") << ": "
+           << song.Text("use", "");
+        if (song.Has("intro")) md << " Intro `Audio/" << song.Text("path") << "_intro`; the loop starts at " << song.Text("share") << " of it.";
+        md << "\n";
+    }
+    return md.str();
+}
+
+}  // namespace gf::bake

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/SandboxScene.h"
+#include "generation/WorldDump.h"
 #include "localization/TextLocalizationManager.h"
 #include "platform/Application.h"
 #include "platform/Backend.h"
@@ -49,6 +50,7 @@ struct Launch {
     std::string screenshotFile;
     int64_t screenshotFrame = 1;
     std::string saveDumpFile;  // --save-dump: print this save or achievement file as JSON and exit
+    std::string dumpWorldFile;  // --dump-world: write the first world of a run as text and exit
 };
 
 // Returns an empty string on success, else the reason (without the option name).
@@ -164,6 +166,12 @@ const std::vector<Option>& Options() {
              l.saveDumpFile = std::string(v);
              return std::string();
          }},
+        {"--dump-world", "FILE", "generate the first world of a run (tutorial off) and write it as text, then exit",
+         [](std::string_view v, Launch& l) {
+             if (v.empty()) return std::string("needs a file name");
+             l.dumpWorldFile = std::string(v);
+             return std::string();
+         }},
     };
     return kOptions;
 }
@@ -259,6 +267,12 @@ int main(int argc, char** argv) {
     if (!launch.lang.empty()) TextLocalizationManager::ForceLanguageForLaunch(launch.lang);
 
     RegisterModules();
+    if (!launch.dumpWorldFile.empty()) {
+        const int rc = WorldDump::Run(launch.dumpWorldFile);
+        MediaRuntime::Shutdown();
+        Engine::Shutdown();
+        return rc;
+    }
     if (!launch.scene.empty()) {
         if (!SceneManager::HasScene(launch.scene)) {
             std::string known;

@@ -13,6 +13,7 @@
 #include "platform/Texture.h"
 #include "platform/Time.h"
 #include "platform/Transform.h"
+#include "platform/ui/WidgetGallery.h"
 
 #include <algorithm>
 #include <cmath>
@@ -298,7 +299,7 @@ void BuildSandbox() {
     // ---- UI test bed -------------------------------------------------------------------------
     // The widget kit adds its part here, under this root: a scroll view of buttons, texts in
     // English, Russian and Arabic, and a button that shakes when clicked.
-    GameObject::Create("SandboxUI");
+    BuildWidgetGallery(GameObject::Create("SandboxUI")->transform());
 }
 
 } // namespace

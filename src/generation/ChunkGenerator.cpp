@@ -56,8 +56,13 @@ ChunkGenerator::ChunkGenerator() {
     Log::Info(text);
 }
 
+BDifficultyManager* ChunkGenerator::Manager() const {
+    return difficulty ? difficulty : BDifficultyManager::Instance();
+}
+
 const SingleEnvironmentValues& ChunkGenerator::Difficulty() const {
-    return difficulty ? difficulty->CurrentDifficulty() : EmptyRecord();
+    BDifficultyManager* m = Manager();
+    return m && m->HasDifficulty() ? m->CurrentDifficulty() : EmptyRecord();
 }
 
 // ---- the whole world ---------------------------------------------------------------------------
@@ -169,7 +174,7 @@ void ChunkGenerator::createWorldBlocksFromChunk(Chunk* chunk, World& world) {
         const int32_t count = Random::Range(g.MinAddHeight, g.MaxAddHeight + 1);
         for (int32_t i = 0; i <= count; ++i) {
             const uint32_t row = Row(y + i);
-            difficulty->UpdateMicroValues(HeightAboveBase(row));
+            if (BDifficultyManager* m = Manager()) m->UpdateMicroValues(HeightAboveBase(row));
             std::shared_ptr<Block> b =
                 i == count ? determineTraverableType(world, x, row) : determineBreakableType(world, x, row, false);
             b->ChunkHandle = handle;

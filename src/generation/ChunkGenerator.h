@@ -105,6 +105,8 @@ public:
 
 private:
     std::shared_ptr<Block> hazardOrSurface(int32_t x, uint32_t y, int& dangerCount);
+    // The manager whose record is in force: the one generation started with, else the live one.
+    BDifficultyManager* Manager() const;
     const SingleEnvironmentValues& Difficulty() const;
 
     std::unordered_set<Chunk*, ChunkHash, ChunkEq> chunks;

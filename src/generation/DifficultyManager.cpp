@@ -19,6 +19,9 @@ const bool registered = [] {
 void BDifficultyManager::Awake() { instance = this; }
 
 void BDifficultyManager::Start() {
+    // Tools put the first record in force before the engine's first Start; the body runs once.
+    if (started) return;
+    started = true;
     currentIndex = -1;
     if (GameDifficulty.empty()) return;
     // The records are rebuilt with the scene for every run, so the reduction applies once a run.

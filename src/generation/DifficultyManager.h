@@ -48,6 +48,7 @@ private:
     static inline BDifficultyManager* instance = nullptr;
     SingleEnvironmentValues current;
     int32_t currentIndex = -1;
+    bool started = false;
 };
 
 }  // namespace gf

@@ -23,13 +23,16 @@ const bool registered = [] {
 constexpr float kBlock = static_cast<float>(GameplayCameraSettings::BlockSize);
 }  // namespace
 
-void BBlockBreak::SetBlockToBreak(GameObject* target, BreakPacket packet) {
+void BBlockBreak::SetBlockToBreak(GameObject* target, BreakPacket&& packet) {
     if (!target) return;
-    if (BBlockBreak* running = target->GetComponent<BBlockBreak>(); running && !running->finished) return;
-    target->AddComponent<BBlockBreak>(std::move(packet));
+    BBlockBreak* b = target->GetComponent<BBlockBreak>();
+    if (b && b->running) return;
+    if (!b) b = target->AddComponent<BBlockBreak>();
+    b->breakPacket = std::move(packet);
+    b->interrupt = false;
+    b->running = true;
+    b->StartRoutine(b->BreakRoutine());
 }
-
-void BBlockBreak::Start() { StartRoutine(BreakRoutine()); }
 
 Routine BBlockBreak::BreakRoutine() {
     const float T = breakPacket.Time;
@@ -51,9 +54,11 @@ Routine BBlockBreak::BreakRoutine() {
             timer += Time::deltaTime();
         }
     }
-    finished = true;
-    if (breakPacket.OnMotionEnded) breakPacket.OnMotionEnded();
-    Destroy(this);
+    running = false;
+    breakPacket.Target.reset();
+    std::function<void()> ended = std::move(breakPacket.OnMotionEnded);
+    breakPacket.OnMotionEnded = nullptr;
+    if (ended) ended();
 }
 
 void BBlockBreak::Strike() {
@@ -83,7 +88,7 @@ void BBlockBreak::Strike() {
     if (Hooks.CameraShake) Hooks.CameraShake();
 
     World& world = World::Instance();
-    const std::vector<Block*> above = world.GetAllBlocksAbove(*target);
+    world.GetAllBlocksAbove(*target, above);
     world.RemoveBlock(target, true, 0.0f);
 
     // Drop the run up to the first walkable block, plus one pickup / enterable / elevator on it.

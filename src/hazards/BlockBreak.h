@@ -7,14 +7,17 @@
 // it drops one row (up to and including the first walkable block, plus a pickup, door, portal or
 // elevator right on it); a crystal that survives shakes. OnMotionEnded is called in every case.
 // Effects, sounds, coins from crates and the camera shake are reached through BreakHooks.
+// The component stays on the visual after a break and serves the next one (no allocation).
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/Component.h"
 #include "platform/Math.h"
 
 namespace gf {
 
+class Block;
 class BreakableBlock;
 
 struct BreakPacket {
@@ -36,14 +39,15 @@ class BBlockBreak : public Component {
 public:
     static inline BreakHooks Hooks;
 
-    explicit BBlockBreak(BreakPacket packet) : breakPacket(std::move(packet)) {}
+    BBlockBreak() = default;
+    BBlockBreak(const BBlockBreak&) = default;
 
-    // Starts a break on `target` (the character's visual); dropped while one is running there.
-    static void SetBlockToBreak(GameObject* target, BreakPacket packet);
+    // Starts a break on `target` (the character's visual) at once; dropped while one is running
+    // there.
+    static void SetBlockToBreak(GameObject* target, BreakPacket&& packet);
     void AttemptInterrupt() { interrupt = true; }
     bool interrupt = false;
-
-    void Start() override;
+    bool IsRunning() const { return running; }
 
     static void Reset() { Hooks = BreakHooks{}; }
 
@@ -51,7 +55,8 @@ private:
     Routine BreakRoutine();
     void Strike();
     BreakPacket breakPacket;
-    bool finished = false;
+    bool running = false;
+    std::vector<Block*> above;  // reused between breaks
 };
 
 }  // namespace gf

@@ -22,6 +22,7 @@
 //
 // Index: 1. language table  2. static operations  3. widgets  4. instance side
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>

@@ -19,7 +19,8 @@
 // OnApplicationPause / OnApplicationFocus reach every awoken component (active or not is not
 // checked, like the reference platform) when the backend reports them; OnApplicationQuit reaches
 // all of them when the app quits, before the final OnDisable/OnDestroy. There is no
-// OnApplicationPause(false) at start-up.
+// OnApplicationPause(false) at start-up. Pause and focus arrive at the start of the frame, in the
+// order the backend reported them; game code must not rely on one coming before the other.
 //
 // Routines: StartRoutine runs the routine at once up to its first wait and returns a handle. A
 // component's routines stop for good when the component is destroyed or its object is
@@ -28,7 +29,10 @@
 //
 // Copying: Instantiate copies components with their copy constructor (captured when the component
 // was added with AddComponent<T>, if T is copy-constructible). A component type that is not
-// copy-constructible is left out of copies, with one error line per type.
+// copy-constructible is left out of copies, with one error line per type. Standard containers of
+// move-only types (std::vector<std::unique_ptr<X>>) claim to be copyable but do not compile when
+// copied: a component holding one must say `Foo(const Foo&) = delete;`. Subscription members copy
+// as empty subscriptions, so copies never share their original's event handlers.
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -259,7 +259,7 @@ void SceneRuntime::ProcessDestroys() {
         PendingDestroy d = r.destroys[i];
         Object* o = Object::FromId(d.id);
         if (!o) continue;
-        if (d.due > now) {
+        if (d.due > now + 1e-6) {  // sums of float steps: within rounding counts as due
             r.destroys[keep++] = d;
             continue;
         }
@@ -512,10 +512,9 @@ void CollectTree(const GameObject* go, std::vector<const GameObject*>& out) {
 GameObject* SceneRuntime::InstantiateImpl(const GameObject* original, Transform* parent, const Vector3* position,
                                           const Quaternion* rotation) {
     if (!original) return nullptr;
-    if (parent && parent->gameObject()->isTemplate()) {
-        Log::Error("Instantiate: cannot place a copy inside a template");
-        return nullptr;
-    }
+    // Inside a template build (a builder instantiating another template) or under a template
+    // parent, the copy is a dormant template part too.
+    const bool asTemplate = parent ? parent->gameObject()->isTemplate() : rt().templateBuildDepth > 0;
     std::vector<const GameObject*> sources;
     CollectTree(original, sources);
 
@@ -536,7 +535,7 @@ GameObject* SceneRuntime::InstantiateImpl(const GameObject* original, Transform*
     for (size_t i = 0; i < sources.size(); ++i) {
         const GameObject* src = sources[i];
         std::string name = i == 0 ? src->name_ + "(Clone)" : src->name_;
-        auto* go = new GameObject(std::move(name), false, *map.Find(src->id()));
+        auto* go = new GameObject(std::move(name), asTemplate, *map.Find(src->id()));
         go->tag_ = src->tag_;
         go->layer_ = src->layer_;
         go->activeSelf_ = src->activeSelf_;
@@ -598,9 +597,11 @@ GameObject* SceneRuntime::InstantiateImpl(const GameObject* original, Transform*
         Transform* p = go->transform_->parent_;
         go->activeInHierarchy_ = go->activeSelf_ && (!p || p->gameObject()->activeInHierarchy_);
         go->transform_->MarkDirty();
+        if (asTemplate) continue;
         for (auto& c : go->components_)
             if (c.get() != go->transform_) AddToUpdateList(c.get());
     }
+    if (asTemplate) return root;
     // Awake/OnEnable for the whole copy inside this call, parents first.
     std::vector<ObjectId> ids;
     ids.reserve(copies.size());

@@ -41,6 +41,7 @@ struct Hook {
 
 struct State {
     int targetW = 576, targetH = 1024;
+    int backendW = -1, backendH = -1;  // the backend's size when last looked at
     PixelRect view{0, 0, 576, 1024};
     RenderDevice* device = nullptr;
     SoftwareRasterizer software;  // used when no device is set
@@ -185,16 +186,34 @@ void Graphics::RemoveSubmitHook(int handle) {
 
 void Graphics::SetTargetSize(int width, int height) {
     State& s = S();
+    if (Backend* backend = Engine::backend()) {
+        s.backendW = backend->screenWidth();
+        s.backendH = backend->screenHeight();
+    }
     s.targetW = std::max(0, width);
     s.targetH = std::max(0, height);
     s.view = Letterbox(s.targetW, s.targetH);
 }
 
-int Graphics::targetWidth() { return S().targetW; }
-int Graphics::targetHeight() { return S().targetH; }
-int Graphics::screenWidth() { return S().view.width; }
-int Graphics::screenHeight() { return S().view.height; }
-PixelRect Graphics::viewport() { return S().view; }
+// Follows the backend's drawable size when it changes (window resized, new backend). A size set
+// with SetTargetSize stays until the backend reports a different one.
+static State& Synced() {
+    State& s = S();
+    if (Backend* backend = Engine::backend()) {
+        if (backend->screenWidth() != s.backendW || backend->screenHeight() != s.backendH) {
+            s.backendW = backend->screenWidth();
+            s.backendH = backend->screenHeight();
+            Graphics::SetTargetSize(s.backendW, s.backendH);
+        }
+    }
+    return s;
+}
+
+int Graphics::targetWidth() { return Synced().targetW; }
+int Graphics::targetHeight() { return Synced().targetH; }
+int Graphics::screenWidth() { return Synced().view.width; }
+int Graphics::screenHeight() { return Synced().view.height; }
+PixelRect Graphics::viewport() { return Synced().view; }
 void Graphics::SetDevice(RenderDevice* device) { S().device = device; }
 RenderDevice* Graphics::device() { return S().device ? S().device : &S().software; }
 void Graphics::SetDrawEveryFrame(bool always) { S().software.SetDrawEveryFrame(always); }
@@ -220,11 +239,7 @@ bool Graphics::CaptureLastFrame(Image& out) {
 }
 
 void Graphics::RenderFrame() {
-    State& s = S();
-    if (Backend* backend = Engine::backend()) {
-        if (backend->screenWidth() != s.targetW || backend->screenHeight() != s.targetH)
-            SetTargetSize(backend->screenWidth(), backend->screenHeight());
-    }
+    State& s = Synced();
     current_ = {};
     s.vertices.clear();
     s.indices.clear();
@@ -290,6 +305,7 @@ void Graphics::RenderFrame() {
     for (uint32_t idx : s.order) {
         const Item& item = s.items[idx];
         if (item.state.clipped && TargetClip(item.state, s.view).empty()) continue;
+        if (item.state.space == DrawSpace::World && !camera) continue;  // nothing maps the world
         if (batchHead) {
             const DrawState& a = batchHead->state;
             const DrawState& b = item.state;
@@ -370,6 +386,7 @@ void Graphics::Reset() {
     s.submitting = false;
     s.software.SetDrawEveryFrame(false);
     SetTargetSize(576, 1024);
+    s.backendW = s.backendH = -1;
     current_ = {};
     last_ = {};
 }

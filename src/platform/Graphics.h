@@ -12,7 +12,8 @@
 // Submitting outside RenderFrame (i.e. outside Renderer::Submit or a submit hook) is ignored.
 //
 // Coordinate spaces of submitted vertices:
-//   DrawSpace::World   world units, mapped through the main camera (Camera::main()).
+//   DrawSpace::World   world units, mapped through the main camera (Camera::main()); without a
+//                      camera they are not drawn.
 //   DrawSpace::Screen  screen pixels of the game view: origin at the bottom-left, y up, the same
 //                      as Camera::WorldToScreenPoint and Input's pointer position. The game view
 //                      is the 9:16 letterboxed area of the window (or the headless surface);

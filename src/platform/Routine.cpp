@@ -307,6 +307,9 @@ void RoutineRunner::StopIfOwnedBy(RoutineHandle handle, Component* owner) {
     if (t && owner && t->owner == owner->id()) Stop(t, handle.index);
 }
 
+// Clocks are sums of float frame steps; a wait of exactly N frames must not take N + 1.
+constexpr double kSnap = 1e-6;
+
 void RoutineRunner::RunResumePass() {
     Scheduler& s = sched();
     const uint64_t pass = ++s.pass;
@@ -326,8 +329,8 @@ void RoutineRunner::RunResumePass() {
         bool ready = false;
         switch (t->wait) {
             case WaitKind::NextFrame: ready = frame > t->waitFrame; break;
-            case WaitKind::Seconds: ready = frame > t->waitFrame && now >= t->deadline; break;
-            case WaitKind::RealSeconds: ready = frame > t->waitFrame && real >= t->deadline; break;
+            case WaitKind::Seconds: ready = frame > t->waitFrame && now >= t->deadline - kSnap; break;
+            case WaitKind::RealSeconds: ready = frame > t->waitFrame && real >= t->deadline - kSnap; break;
             case WaitKind::Predicate: ready = t->poll && t->poll(t->awaiter); break;
             case WaitKind::EndOfFrame:
             case WaitKind::Child:

@@ -1,7 +1,10 @@
 #include "platform/SpriteRegistry.h"
 
+#include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <filesystem>
@@ -12,8 +15,20 @@
 namespace gf {
 
 namespace {
+constexpr size_t kMaxIndexBytes = 16u * 1024u * 1024u;
+
+// An atlas file known from the scan; its texture is decoded on the first lookup of one of its
+// names, so a run pays only for the atlases it uses.
+struct AtlasFile {
+    std::string path;
+    bool loaded = false;
+};
+
 struct State {
     bool scanned = false;
+    std::vector<AtlasFile> files;
+    std::unordered_map<std::string, size_t> spriteFile;  // name -> index into files
+    std::unordered_map<std::string, size_t> clipFile;
     std::vector<std::shared_ptr<Atlas>> atlases;
     std::unordered_map<std::string, std::shared_ptr<Sprite>> sprites;
     std::unordered_map<std::string, std::shared_ptr<AnimationClip>> clips;
@@ -24,37 +39,108 @@ State& S() {
     return s;
 }
 
+// The atlas files of one root: the list in Atlases/index.json when there is one, else every
+// .json in the folder (in name order).
+std::vector<std::string> AtlasFilesIn(const std::string& root) {
+    const std::filesystem::path dir = std::filesystem::path(root) / "Atlases";
+    std::vector<std::string> out;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir, ec)) return out;
+    const std::string indexPath = (dir / "index.json").string();
+    if (auto text = Files::Read(indexPath, kMaxIndexBytes)) {
+        auto doc = nlohmann::json::parse(*text, nullptr, false);
+        if (doc.is_object() && doc.contains("atlases") && doc["atlases"].is_array()) {
+            for (const auto& name : doc["atlases"]) {
+                if (!name.is_string()) continue;
+                const std::string file = name.get<std::string>();
+                if (file.empty() || file.find('/') != std::string::npos || file.find('\\') != std::string::npos ||
+                    file.find("..") != std::string::npos) {
+                    Log::Error("Atlas index " + indexPath + ": skipped \"" + file + "\" (not a file name)");
+                    continue;
+                }
+                out.push_back((dir / file).string());
+            }
+            return out;
+        }
+        Log::Error("Atlas index " + indexPath + ": needs {\"atlases\": [...]}; scanning the folder instead");
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
+        if (entry.is_regular_file() && entry.path().extension() == ".json" && entry.path().filename() != "index.json")
+            out.push_back(entry.path().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Reads only the names of an atlas (no texture); errors are reported when it is loaded.
+void IndexNames(size_t fileIndex) {
+    State& s = S();
+    auto text = Files::Read(s.files[fileIndex].path, kMaxIndexBytes);
+    if (!text) return;
+    auto doc = nlohmann::json::parse(*text, nullptr, false);
+    if (!doc.is_object()) {
+        // Malformed: load it now so the error (with its position) is reported once.
+        s.files[fileIndex].loaded = true;
+        Atlas::Load(s.files[fileIndex].path);
+        return;
+    }
+    auto names = [&](const char* key, std::unordered_map<std::string, size_t>& into) {
+        if (!doc.contains(key) || !doc[key].is_array()) return;
+        for (const auto& e : doc[key])
+            if (e.is_object() && e.contains("name") && e["name"].is_string()) into.emplace(e["name"].get<std::string>(), fileIndex);
+    };
+    names("sprites", s.spriteFile);
+    names("clips", s.clipFile);
+}
+
 void EnsureScanned() {
-    if (!S().scanned) SpriteRegistry::LoadAtlases();
+    State& s = S();
+    if (s.scanned) return;
+    s.scanned = true;
+    for (const std::string& root : Resources::roots())
+        for (std::string& path : AtlasFilesIn(root)) {
+            s.files.push_back({std::move(path), false});
+            IndexNames(s.files.size() - 1);
+        }
+}
+
+void LoadFile(size_t index) {
+    State& s = S();
+    if (s.files[index].loaded) return;
+    s.files[index].loaded = true;
+    if (auto atlas = Atlas::Load(s.files[index].path)) SpriteRegistry::AddAtlas(atlas);
+}
+
+template <class Map, class Index>
+auto Lookup(Map& loaded, Index& where, std::string_view name) -> typename Map::mapped_type {
+    EnsureScanned();
+    const std::string key(name);
+    if (auto it = loaded.find(key); it != loaded.end()) return it->second;
+    if (auto at = where.find(key); at != where.end()) {
+        LoadFile(at->second);
+        if (auto it = loaded.find(key); it != loaded.end()) return it->second;
+    }
+    return nullptr;
 }
 } // namespace
 
 void SpriteRegistry::LoadAtlases() {
-    State& s = S();
-    s.scanned = true;
-    for (const std::string& root : Resources::roots()) {
-        const std::filesystem::path dir = std::filesystem::path(root) / "Atlases";
-        std::error_code ec;
-        if (!std::filesystem::is_directory(dir, ec)) continue;
-        std::vector<std::filesystem::path> files;
-        for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
-            if (entry.is_regular_file() && entry.path().extension() == ".json") files.push_back(entry.path());
-        std::sort(files.begin(), files.end());
-        for (const auto& file : files)
-            if (auto atlas = Atlas::Load(file.string())) AddAtlas(atlas);
-    }
+    EnsureScanned();
+    for (size_t i = 0; i < S().files.size(); ++i) LoadFile(i);
 }
 
 void SpriteRegistry::AddAtlas(const std::shared_ptr<Atlas>& atlas) {
     if (!atlas) return;
-    S().atlases.push_back(atlas);
+    State& s = S();
+    s.atlases.push_back(atlas);
     for (const auto& sprite : atlas->sprites()) {
-        auto [it, added] = S().sprites.emplace(sprite->name(), sprite);
-        if (!added) Log::Warning("Atlas " + atlas->fileName() + ": sprite \"" + sprite->name() + "\" is already defined by another atlas; kept the first");
+        if (!s.sprites.emplace(sprite->name(), sprite).second)
+            Log::Warning("Atlas " + atlas->fileName() + ": sprite \"" + sprite->name() +
+                         "\" is already defined by another atlas; kept the first");
     }
     for (const auto& clip : atlas->clips()) {
-        auto [it, added] = S().clips.emplace(clip->name, clip);
-        if (!added) Log::Warning("Atlas " + atlas->fileName() + ": clip \"" + clip->name + "\" is already defined by another atlas; kept the first");
+        if (!s.clips.emplace(clip->name, clip).second)
+            Log::Warning("Atlas " + atlas->fileName() + ": clip \"" + clip->name +
+                         "\" is already defined by another atlas; kept the first");
     }
 }
 
@@ -67,15 +153,11 @@ void SpriteRegistry::AddClip(std::shared_ptr<AnimationClip> clip) {
 }
 
 std::shared_ptr<Sprite> SpriteRegistry::FindSprite(std::string_view name) {
-    EnsureScanned();
-    auto it = S().sprites.find(std::string(name));
-    return it == S().sprites.end() ? nullptr : it->second;
+    return Lookup(S().sprites, S().spriteFile, name);
 }
 
 std::shared_ptr<AnimationClip> SpriteRegistry::FindClip(std::string_view name) {
-    EnsureScanned();
-    auto it = S().clips.find(std::string(name));
-    return it == S().clips.end() ? nullptr : it->second;
+    return Lookup(S().clips, S().clipFile, name);
 }
 
 size_t SpriteRegistry::atlasCount() { return S().atlases.size(); }

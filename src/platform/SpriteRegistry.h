@@ -1,12 +1,14 @@
 #pragma once
-// SpriteRegistry: sprites and clips by name, from every atlas under "Atlases/" of the asset roots
-// plus the ones code registers (the sandbox draws shapes made at start-up).
+// SpriteRegistry: sprites and clips by name, from the atlases under "Atlases/" of the asset
+// roots plus the ones code registers (the sandbox draws shapes made at start-up).
 //
-// The atlases are read on the first lookup (all of them, root by root in Resources' root order,
-// files in name order); a name found in two atlases keeps the first and logs the second. Lookups
-// of a name nobody has return null without a log (Resources::Load<Sprite> logs missing names
-// once). Resources::Load<Sprite>(name) and Resources::Load<AnimationClip>(name) resolve here
-// first, then fall back to a single PNG file at that path (a whole-texture sprite, pivot centre).
+// The first lookup reads the names in every atlas file (the files listed by Atlases/index.json
+// when a root has one, else every .json there), root by root in Resources' root order; an
+// atlas's texture is decoded when one of its names is first looked up. A name found in two
+// atlases keeps the first loaded and logs the second. A name nobody has gives null without a log
+// (Resources::Load<Sprite> logs missing names once). Resources::Load<Sprite>(name) and
+// Resources::Load<AnimationClip>(name) resolve here first, then fall back to a single PNG file at
+// that path (a whole-texture sprite, pivot centre).
 
 #include "platform/AnimationClip.h"
 #include "platform/Atlas.h"
@@ -26,9 +28,9 @@ public:
     static void AddAtlas(const std::shared_ptr<Atlas>& atlas);
     static void AddSprite(std::shared_ptr<Sprite> sprite);
     static void AddClip(std::shared_ptr<AnimationClip> clip);
-    // Reads every Atlases/*.json under the asset roots now (done by the first lookup otherwise).
+    // Loads every atlas now (lookups load only the ones they need).
     static void LoadAtlases();
-    static size_t atlasCount();
+    static size_t atlasCount();  // loaded atlases
 
     static void Reset();
 };

@@ -13,31 +13,59 @@
 namespace gf {
 namespace {
 
+// Frame times go into fixed histograms (10 us bins up to 100 ms, exact maximum kept aside), so
+// recording never allocates however long the run.
+constexpr double kBinMs = 0.01;
+constexpr size_t kBins = 10000;
+
+struct Histogram {
+    std::vector<uint32_t> bins = std::vector<uint32_t>(kBins + 1, 0);  // last bin: >= 100 ms
+    double max = 0.0;
+    uint64_t count = 0;
+
+    void Add(double ms) {
+        const double b = ms / kBinMs;
+        const size_t i = b < 0.0 ? 0 : (b >= static_cast<double>(kBins) ? kBins : static_cast<size_t>(b));
+        ++bins[i];
+        if (ms > max) max = ms;
+        ++count;
+    }
+    // Value at nearest rank `rank` (1-based): the bin's centre, or the maximum for the top bin.
+    double AtRank(uint64_t rank) const {
+        uint64_t seen = 0;
+        for (size_t i = 0; i < bins.size(); ++i) {
+            seen += bins[i];
+            if (seen >= rank) return i == kBins ? max : std::min(max, (static_cast<double>(i) + 0.5) * kBinMs);
+        }
+        return max;
+    }
+    Stats::Summary Summarize() const {
+        Stats::Summary out;
+        if (count == 0) return out;
+        out.median = AtRank((count + 1) / 2);
+        out.p99 = AtRank(std::max<uint64_t>(1, static_cast<uint64_t>(std::ceil(0.99 * static_cast<double>(count)))));
+        out.max = max;
+        return out;
+    }
+    void Clear() {
+        std::fill(bins.begin(), bins.end(), 0);
+        max = 0.0;
+        count = 0;
+    }
+};
+
+constexpr uint64_t kWarmupFrames = 60;
+
 struct StatsState {
-    std::vector<float> gameMs;
-    std::vector<float> totalMs;
-    std::vector<uint32_t> allocs;
+    Histogram game, total;
+    uint64_t frames = 0;
+    uint64_t allocSum = 0, allocMax = 0, steadyAllocSum = 0;
     std::vector<std::pair<std::string, double>> counters;
 };
 
 StatsState& st() {
     static StatsState s;
     return s;
-}
-
-Stats::Summary Summarize(const std::vector<float>& values) {
-    Stats::Summary out;
-    if (values.empty()) return out;
-    std::vector<float> sorted = values;
-    std::sort(sorted.begin(), sorted.end());
-    const size_t n = sorted.size();
-    out.median = n % 2 ? sorted[n / 2] : 0.5 * (static_cast<double>(sorted[n / 2 - 1]) + sorted[n / 2]);
-    // Nearest-rank percentile.
-    size_t rank = static_cast<size_t>(std::ceil(0.99 * static_cast<double>(n)));
-    rank = std::clamp<size_t>(rank, 1, n);
-    out.p99 = sorted[rank - 1];
-    out.max = sorted.back();
-    return out;
 }
 
 }  // namespace
@@ -64,43 +92,32 @@ const std::vector<std::pair<std::string, double>>& Stats::counters() { return st
 
 void Stats::RecordFrame(double gameMs, double totalMs, uint64_t allocations) {
     StatsState& s = st();
-    // Grow in big steps so recording itself rarely allocates (and never in the counted frame:
-    // the engine reads the allocation counter before calling this).
-    if (s.gameMs.size() == s.gameMs.capacity()) {
-        const size_t cap = std::max<size_t>(4096, s.gameMs.capacity() * 2);
-        s.gameMs.reserve(cap);
-        s.totalMs.reserve(cap);
-        s.allocs.reserve(cap);
-    }
-    s.gameMs.push_back(static_cast<float>(gameMs));
-    s.totalMs.push_back(static_cast<float>(totalMs));
-    s.allocs.push_back(static_cast<uint32_t>(std::min<uint64_t>(allocations, UINT32_MAX)));
+    s.game.Add(gameMs);
+    s.total.Add(totalMs);
+    ++s.frames;
+    s.allocSum += allocations;
+    s.allocMax = std::max(s.allocMax, allocations);
+    if (s.frames > kWarmupFrames) s.steadyAllocSum += allocations;
 }
 
-uint64_t Stats::frames() { return st().gameMs.size(); }
-Stats::Summary Stats::gameSummary() { return Summarize(st().gameMs); }
-Stats::Summary Stats::totalSummary() { return Summarize(st().totalMs); }
+uint64_t Stats::frames() { return st().frames; }
+Stats::Summary Stats::gameSummary() { return st().game.Summarize(); }
+Stats::Summary Stats::totalSummary() { return st().total.Summarize(); }
 
 double Stats::meanAllocationsPerFrame() {
-    const auto& a = st().allocs;
-    if (a.empty()) return 0.0;
-    double sum = 0;
-    for (uint32_t v : a) sum += v;
-    return sum / static_cast<double>(a.size());
+    const StatsState& s = st();
+    return s.frames ? static_cast<double>(s.allocSum) / static_cast<double>(s.frames) : 0.0;
 }
 
-uint64_t Stats::maxAllocationsPerFrame() {
-    const auto& a = st().allocs;
-    return a.empty() ? 0 : *std::max_element(a.begin(), a.end());
+uint64_t Stats::maxAllocationsPerFrame() { return st().allocMax; }
+
+double Stats::meanSteadyAllocationsPerFrame() {
+    const StatsState& s = st();
+    return s.frames > kWarmupFrames ? static_cast<double>(s.steadyAllocSum) / static_cast<double>(s.frames - kWarmupFrames)
+                                    : 0.0;
 }
 
-double Stats::meanSteadyAllocationsPerFrame(uint64_t warmupFrames) {
-    const auto& a = st().allocs;
-    if (a.size() <= warmupFrames) return 0.0;
-    double sum = 0;
-    for (size_t i = warmupFrames; i < a.size(); ++i) sum += a[i];
-    return sum / static_cast<double>(a.size() - warmupFrames);
-}
+uint64_t Stats::warmupFrames() { return kWarmupFrames; }
 
 uint64_t Stats::peakRssKiB() {
     struct rusage ru {};
@@ -112,15 +129,14 @@ std::string Stats::ToJson() {
     auto summary = [](const Summary& s) { return nlohmann::json{{"median", s.median}, {"p99", s.p99}, {"max", s.max}}; };
     nlohmann::json counters = nlohmann::json::object();
     for (const auto& [n, v] : st().counters) counters[n] = v;
-    const uint64_t warmup = std::min<uint64_t>(60, frames() / 2);
     nlohmann::json doc = {
         {"frames", frames()},
         {"frame_ms_game", summary(gameSummary())},
         {"frame_ms_with_rendering", summary(totalSummary())},
         {"allocations_per_frame",
          {{"mean", meanAllocationsPerFrame()},
-          {"steady_mean", meanSteadyAllocationsPerFrame(warmup)},
-          {"steady_after_frames", warmup},
+          {"steady_mean", meanSteadyAllocationsPerFrame()},
+          {"steady_after_frames", kWarmupFrames},
           {"max", maxAllocationsPerFrame()}}},
         {"peak_rss_kib", peakRssKiB()},
         {"counters", counters},
@@ -132,9 +148,10 @@ bool Stats::WriteJson(const std::string& path) { return Files::WriteAtomic(path,
 
 void Stats::Reset() {
     StatsState& s = st();
-    s.gameMs.clear();
-    s.totalMs.clear();
-    s.allocs.clear();
+    s.game.Clear();
+    s.total.Clear();
+    s.frames = 0;
+    s.allocSum = s.allocMax = s.steadyAllocSum = 0;
     s.counters.clear();
 }
 

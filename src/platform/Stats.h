@@ -21,7 +21,8 @@ public:
     static void RecordFrame(double gameMs, double totalMs, uint64_t allocations);
     static uint64_t frames();
 
-    // Median, 99th percentile and maximum in ms over the recorded frames (0 with none).
+    // Median, 99th percentile (nearest rank, to 0.01 ms) and exact maximum in ms over the recorded
+    // frames (0 with none). Recording uses fixed histograms: it never allocates.
     struct Summary {
         double median = 0, p99 = 0, max = 0;
     };
@@ -30,8 +31,9 @@ public:
     // Heap allocations per frame: mean over all frames, and the worst frame.
     static double meanAllocationsPerFrame();
     static uint64_t maxAllocationsPerFrame();
-    // Allocations in frames after the first `warmupFrames` (steady state).
-    static double meanSteadyAllocationsPerFrame(uint64_t warmupFrames = 60);
+    // Mean over the frames after the first warmupFrames() (start-up, first scene build).
+    static double meanSteadyAllocationsPerFrame();
+    static uint64_t warmupFrames();  // 60
     // Peak resident set size of the process in KiB (0 when unknown).
     static uint64_t peakRssKiB();
 

@@ -140,7 +140,11 @@ void Free(uint32_t index) {
     p.dirty = true;
 }
 
-Transform* TargetTransform(const Slot& s) { return static_cast<Transform*>(Object::FromId(s.target)); }
+bool IsTransformKind(Kind k) { return k <= Kind::RotateZ; }
+
+Transform* TargetTransform(const Slot& s) {
+    return IsTransformKind(s.kind) ? static_cast<Transform*>(Object::FromId(s.target)) : nullptr;
+}
 
 bool TargetAlive(const Slot& s) {
     if (s.target) return Object::IsAlive(s.target);
@@ -204,7 +208,7 @@ void ReadFrom(Slot& s) {
 void Apply(Slot& s, float r) {
     float v[4];
     for (int i = 0; i < 4; ++i) v[i] = EaseValue(s.ease, s.from[i], s.to[i], r, s.overshoot, s.period);
-    Transform* t = s.target ? TargetTransform(s) : nullptr;
+    Transform* t = TargetTransform(s);
     switch (s.kind) {
         case Kind::Move: t->SetPosition({v[0], v[1], v[2]}); break;
         case Kind::MoveX: {

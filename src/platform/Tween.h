@@ -207,7 +207,9 @@ public:
     static bool IsTweening(TweenId id);
     static bool IsTweeningAny();
     static size_t activeCount();
-    // Pause menu: every live tween stops where it is until ResumeAll (tweens started meanwhile run).
+    // Pause menu: every live tween stops where it is (delay included) until ResumeAll; tweens
+    // started meanwhile run. ResumeAll only releases what PauseAll held: a running ping-pong keeps
+    // its direction, and a tween paused by Pause(id) stays paused.
     static void PauseAll();
     static void ResumeAll();
     static void Pause(TweenId id);

@@ -3,17 +3,31 @@
 #include "platform/GameObject.h"
 #include "platform/Time.h"
 #include "world/GameplayCameraSettings.h"
+#include "world/JumpMotion.h"
 #include "world/PlayGate.h"
 
 namespace gf {
 
-void BBlockMotion::SetBlockInJumpMotion(GameObject* visual, JumpMotionPacket packet) {
+void BBlockMotion::SetBlockInJumpMotion(GameObject* visual, JumpMotionPacket&& packet) {
     if (!visual) return;
-    if (BBlockMotion* running = visual->GetComponent<BBlockMotion>(); running && !running->done_) return;
-    visual->AddComponent<BBlockMotion>(std::move(packet));
+    BBlockMotion* motion = visual->GetComponent<BBlockMotion>();
+    if (motion && motion->running_) return;
+    if (!motion) motion = visual->AddComponent<BBlockMotion>();
+    motion->Begin(std::move(packet));
 }
 
-void BBlockMotion::Awake() { start_ = transform()->position(); }
+void BBlockMotion::Begin(JumpMotionPacket&& packet) {
+    static const AnimationCurve defaultCurve = BJumpMotion().MotionPath;
+    destination_ = packet.Destination;
+    duration_ = packet.Time;
+    curve_ = packet.Curve ? *packet.Curve : defaultCurve;  // reuses the key storage
+    onStarted_ = std::move(packet.OnMotionStarted);
+    onEnded_ = std::move(packet.OnMotionEnded);
+    start_ = transform()->position();
+    timer_ = 0.0f;
+    started_ = false;
+    running_ = true;
+}
 
 float BBlockMotion::HeightAt(float a, float startY, float endY, const AnimationCurve& curve) {
     const float hop = 0.3f * static_cast<float>(GameplayCameraSettings::BlockSize);
@@ -29,24 +43,25 @@ float BBlockMotion::HeightAt(float a, float startY, float endY, const AnimationC
 }
 
 void BBlockMotion::Update() {
-    if (done_) return;
+    if (!running_) return;
     if (!PlayGate::Allowed() && !PlayGate::Transition()) return;
     if (!started_) {
         started_ = true;
-        if (packet_.OnMotionStarted) packet_.OnMotionStarted();
+        if (onStarted_) onStarted_();
     }
-    const Vector3 end = packet_.Destination;
-    const float a = packet_.Time > 0.0f ? Mathf::Clamp01(timer_ / packet_.Time) : 1.0f;
-    const float y = HeightAt(a, start_.y, end.y, packet_.Curve);
-    const float x = start_.x + a * (end.x - start_.x);
+    const float a = duration_ > 0.0f ? Mathf::Clamp01(timer_ / duration_) : 1.0f;
+    const float y = HeightAt(a, start_.y, destination_.y, curve_);
+    const float x = start_.x + a * (destination_.x - start_.x);
     transform()->SetPosition(Vector3(x, y, start_.z));
 
     timer_ += Time::deltaTime();
-    if (timer_ >= packet_.Time) {
-        done_ = true;
-        transform()->SetPosition(end);
-        if (packet_.OnMotionEnded) packet_.OnMotionEnded();
-        Destroy(this);
+    if (timer_ >= duration_) {
+        transform()->SetPosition(destination_);
+        running_ = false;
+        // The end callback may start the next jump on this very component.
+        std::function<void()> ended = std::move(onEnded_);
+        onEnded_ = nullptr;
+        if (ended) ended();
     }
 }
 

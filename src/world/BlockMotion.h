@@ -1,11 +1,12 @@
 #pragma once
-// BBlockMotion: one jump of a visual along the character's curve, attached for that jump only.
+// BBlockMotion: the jump of a visual along the character's curve.
 //
 // Every frame while play is allowed (or during a transition) the visual moves: x linearly from
-// start to end; y along MotionPath (its first half for drops, its second half for climbs), or for
+// start to end; y along the curve (its first half for drops, its second half for climbs), or for
 // a level move a hop that peaks 0.15 of a block above the line at half time. At the end the visual
-// is put exactly on the destination, OnMotionEnded runs and the component removes itself. In any
-// other game state the jump is frozen where it is.
+// is put exactly on the destination, the motion goes idle and OnMotionEnded runs. In any other
+// game state the jump is frozen where it is. The component stays on the visual between jumps and
+// is reused by the next one, so a jump allocates nothing once the first has run.
 #include <functional>
 
 #include "platform/AnimationCurve.h"
@@ -17,29 +18,37 @@ namespace gf {
 struct JumpMotionPacket {
     Vector3 Destination;  // world point
     float Time = 0.0f;    // seconds
-    AnimationCurve Curve;
+    // Copied when the jump starts; none means the default jump curve.
+    const AnimationCurve* Curve = nullptr;
     std::function<void()> OnMotionStarted;
     std::function<void()> OnMotionEnded;
 };
 
 class BBlockMotion : public Component {
 public:
-    explicit BBlockMotion(JumpMotionPacket packet) : packet_(std::move(packet)) {}
+    BBlockMotion() = default;
+    BBlockMotion(const BBlockMotion&) = default;
 
     // Starts a jump of `visual`; ignored while it already has one in progress.
-    static void SetBlockInJumpMotion(GameObject* visual, JumpMotionPacket packet);
+    static void SetBlockInJumpMotion(GameObject* visual, JumpMotionPacket&& packet);
     // The visual's y at fraction a of the jump (exposed for tests of the curve use).
     static float HeightAt(float a, float startY, float endY, const AnimationCurve& curve);
 
-    void Awake() override;
+    bool IsRunning() const { return running_; }
     void Update() override;
 
 private:
-    JumpMotionPacket packet_;
+    void Begin(JumpMotionPacket&& packet);
+
+    Vector3 destination_;
+    float duration_ = 0.0f;
+    AnimationCurve curve_;
+    std::function<void()> onStarted_;
+    std::function<void()> onEnded_;
     Vector3 start_;
     float timer_ = 0.0f;
     bool started_ = false;
-    bool done_ = false;
+    bool running_ = false;
 };
 
 }  // namespace gf

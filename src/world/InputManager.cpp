@@ -43,7 +43,8 @@ void BInputManager::AddInputToQueue(Player::BlockGetter getter) {
         ClearQueue();
         previousDirection = direction;
         if (GameObject* visual = Player::PlayerBlock->TransformHandle.get())
-            if (BBlockBreak* running = visual->GetComponent<BBlockBreak>()) running->AttemptInterrupt();
+            if (BBlockBreak* running = visual->GetComponent<BBlockBreak>(); running && running->IsRunning())
+                running->AttemptInterrupt();
     }
     if (!queued) queued = getter;
 }
@@ -92,66 +93,72 @@ void BInputManager::doMove(Block& target) {
     const int32_t landX = target.x;
     const uint32_t landY = target.y + 1;
     Block* occupant = world.Item(landX, landY);
-    std::shared_ptr<Block> blockAboveTarget =
-        occupant && occupant->Is<EnterableBlock>() ? occupant->shared_from_this() : nullptr;
     PortalBlock* portal = occupant ? dynamic_cast<PortalBlock*>(occupant) : nullptr;
+    // Kept alive for the end of the jump: the character takes over the landing cell.
     std::shared_ptr<Block> portalKeep = portal ? portal->shared_from_this() : nullptr;
-    const bool landedOnElevator = target.Is<ElevatorBlock>();
-    std::shared_ptr<Block> elevatorKeep = landedOnElevator ? target.shared_from_this() : nullptr;
-    const bool landsInDoor = occupant && occupant->Is<DoorBlock>();
+
+    move.dir = dir;
+    move.landY = landY;
+    move.oldRow = player->y;
+    move.blockAboveTarget = occupant && occupant->Is<EnterableBlock>() ? occupant->shared_from_this() : nullptr;
+    move.landedOnElevator = target.Is<ElevatorBlock>();
+    move.elevator = move.landedOnElevator ? target.shared_from_this() : nullptr;
+    move.landsInDoor = occupant && occupant->Is<DoorBlock>();
     const Vector2 offset = portal ? Vector2(0.0f, 25.0f) : Vector2(0.0f, 0.0f);
 
     GameObject* visual = player->TransformHandle.get();
-    Ref<Collider2D> hitbox = visual ? visual->GetComponentInChildren<Collider2D>(true) : nullptr;
+    move.hitbox = visual ? visual->GetComponentInChildren<Collider2D>(true) : nullptr;
 
-    const uint32_t oldRow = player->y;
     world.MoveBlockTo(player.get(), landX, landY, false);
 
-    bool willBeDead = false;
-    if (blockAboveTarget && Hooks.WillPlayerBeOffScreen)
-        willBeDead = Hooks.WillPlayerBeOffScreen(PlayerBlock::PlayerToWorldSpace(landX, landY));
+    move.willBeDead = false;
+    if (move.blockAboveTarget && Hooks.WillPlayerBeOffScreen)
+        move.willBeDead = Hooks.WillPlayerBeOffScreen(PlayerBlock::PlayerToWorldSpace(landX, landY));
 
     if (Hooks.LeadCamera) Hooks.LeadCamera(dir);
-    if (landedOnElevator) {
+    if (move.landedOnElevator) {
         if (Hooks.SetCameraFollowRate) Hooks.SetCameraFollowRate(4.0f);
     } else {
         if (Hooks.RaiseCameraTarget) Hooks.RaiseCameraTarget(PlayerBlock::PlayerToWorldSpace(0, target.y).y);
         if (Hooks.SetCameraFollowRate) Hooks.SetCameraFollowRate(2.5f);
     }
 
-    const bool useClip = !Player::CurrentJumpMotion || Player::CurrentJumpMotion->AltJumpTime == 0.0f;
-    const bool floatMotion =
-        Player::CurrentJumpMotion && Player::CurrentJumpMotion->CharMotionType == MotionType::Float;
+    move.useClip = !Player::CurrentJumpMotion || Player::CurrentJumpMotion->AltJumpTime == 0.0f;
+    move.floatMotion = Player::CurrentJumpMotion && Player::CurrentJumpMotion->CharMotionType == MotionType::Float;
 
-    auto onStart = [this, dir, landY, oldRow, useClip, floatMotion, landedOnElevator, landsInDoor, hitbox] {
-        Face(dir);
-        const bool secret = Hooks.InSecretRoom ? Hooks.InSecretRoom() : World::InSpecial;
-        if (!secret) ScoreManager::OnRowChange(static_cast<int32_t>(landY) - static_cast<int32_t>(oldRow));
-        if (useClip) PlayClip("Jump");
-        if (Hooks.PlayMoveSound) Hooks.PlayMoveSound(floatMotion);
-        if (Collider2D* c = hitbox.get()) c->SetEnabled(!landedOnElevator && !landsInDoor);
-    };
-    auto onEnd = [this, willBeDead, hitbox, landedOnElevator, elevatorKeep, blockAboveTarget] {
-        if (!PlayGate::Allowed()) return;
-        const bool invulnerable = Hooks.IsInvulnerable && Hooks.IsInvulnerable();
-        if (willBeDead && !invulnerable) return;
-        if (Collider2D* c = hitbox.get()) c->SetEnabled(true);
-        if (Hooks.DoorCleanUp) Hooks.DoorCleanUp();
-        if (landedOnElevator) {
-            ClearQueue();
-            PlayClip("Idle");
-            if (Hooks.StartElevatorRide) Hooks.StartElevatorRide(static_cast<ElevatorBlock&>(*elevatorKeep));
-            else onInputActionComplete();
-            return;
-        }
-        onInputActionComplete();
-        if (blockAboveTarget && Hooks.EngageEnterableBlock)
-            Hooks.EngageEnterableBlock(static_cast<EnterableBlock&>(*blockAboveTarget));
-    };
-    player->UpdateLocationAndTransform(landX, landY, offset, false, onStart, onEnd);
+    player->UpdateLocationAndTransform(landX, landY, offset, false, [this] { OnJumpStarted(); },
+                                       [this] { OnJumpEnded(); });
 
     if (portal && Hooks.DepressPortalButton) Hooks.DepressPortalButton(*portal, 0.2f);
     if (BTrailController* trail = Player::CurrentTrailController.get()) trail->PlayMoveTrail(dir);
+}
+
+void BInputManager::OnJumpStarted() {
+    Face(move.dir);
+    const bool secret = Hooks.InSecretRoom ? Hooks.InSecretRoom() : World::InSpecial;
+    if (!secret) ScoreManager::OnRowChange(static_cast<int32_t>(move.landY) - static_cast<int32_t>(move.oldRow));
+    if (move.useClip) PlayClip("Jump");
+    if (Hooks.PlayMoveSound) Hooks.PlayMoveSound(move.floatMotion);
+    if (Collider2D* c = move.hitbox.get()) c->SetEnabled(!move.landedOnElevator && !move.landsInDoor);
+}
+
+void BInputManager::OnJumpEnded() {
+    std::shared_ptr<Block> elevator = std::move(move.elevator);
+    std::shared_ptr<Block> enterable = std::move(move.blockAboveTarget);
+    if (!PlayGate::Allowed()) return;
+    const bool invulnerable = Hooks.IsInvulnerable && Hooks.IsInvulnerable();
+    if (move.willBeDead && !invulnerable) return;
+    if (Collider2D* c = move.hitbox.get()) c->SetEnabled(true);
+    if (Hooks.DoorCleanUp) Hooks.DoorCleanUp();
+    if (move.landedOnElevator) {
+        ClearQueue();
+        PlayClip("Idle");
+        if (Hooks.StartElevatorRide && elevator) Hooks.StartElevatorRide(static_cast<ElevatorBlock&>(*elevator));
+        else onInputActionComplete();
+        return;
+    }
+    onInputActionComplete();
+    if (enterable && Hooks.EngageEnterableBlock) Hooks.EngageEnterableBlock(static_cast<EnterableBlock&>(*enterable));
 }
 
 void BInputManager::doBreak(Block& target) {
@@ -166,8 +173,9 @@ void BInputManager::doBreak(Block& target) {
     BreakPacket packet;
     packet.Target = std::static_pointer_cast<BreakableBlock>(target.shared_from_this());
     packet.Time = duration;
-    packet.OnMotionStarted = [this, dir] {
-        Face(dir);
+    breakDir = dir;
+    packet.OnMotionStarted = [this] {
+        Face(breakDir);
         PlayClip("BreakBlock");
     };
     packet.OnMotionEnded = [this] { onInputActionComplete(); };

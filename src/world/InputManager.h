@@ -11,6 +11,7 @@
 // run flow installs; unset hooks do nothing.
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "platform/Component.h"
 #include "platform/Event.h"
@@ -76,8 +77,29 @@ public:
 private:
     void doMove(Block& target);
     void doBreak(Block& target);
+    // The jump's start and end callbacks; they read the move kept in `move` below.
+    void OnJumpStarted();
+    void OnJumpEnded();
     void PlayClip(const char* clip);
     void Face(int32_t dir);
+
+    // What the move in progress remembers; set by doMove, read by the jump callbacks (which
+    // capture only `this`, so starting a jump allocates nothing).
+    struct MoveState {
+        int32_t dir = 0;
+        uint32_t landY = 0;
+        uint32_t oldRow = 0;
+        bool useClip = true;
+        bool floatMotion = false;
+        bool landedOnElevator = false;
+        bool landsInDoor = false;
+        bool willBeDead = false;
+        Ref<Collider2D> hitbox;
+        std::shared_ptr<Block> elevator;
+        std::shared_ptr<Block> blockAboveTarget;
+    };
+    MoveState move;
+    int32_t breakDir = 0;
 
     static inline BInputManager* instance = nullptr;
     // The single waiting getter (the queue holds at most AllowedQueueCount = 1).

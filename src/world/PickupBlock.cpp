@@ -1,5 +1,6 @@
 #include "world/PickupBlock.h"
 
+#include "app/ReverseLookUp.h"
 #include "platform/GameObject.h"
 #include "platform/Resources.h"
 
@@ -7,7 +8,11 @@ namespace gf {
 
 GameObject* PickupBlock::CreateVisual(bool forceNonPool) {
     GameObject* visual = Block::CreateVisual(forceNonPool);
-    if (visual && AttachReverseLookUp) AttachReverseLookUp(*visual, *this);
+    if (!visual) return nullptr;
+    // A contact with the visual leads back to this block.
+    BReverseLookUp* lookUp = visual->GetComponent<BReverseLookUp>();
+    if (!lookUp) lookUp = visual->AddComponent<BReverseLookUp>();
+    lookUp->BlockRef = weak_from_this();
     return visual;
 }
 

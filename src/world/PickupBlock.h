@@ -15,8 +15,6 @@ public:
     void UpdateLocationAndTransform(int32_t x, uint32_t y, bool immediate = false,
                                     const std::function<void()>& onUpdateStart = {},
                                     const std::function<void()>& onUpdateEnd = {}) override;
-    // Called with (visual, block) by CreateVisual; the pickup code attaches its look-up here.
-    static inline std::function<void(GameObject& visual, PickupBlock& block)> AttachReverseLookUp;
 };
 
 class CoinBlock : public PickupBlock {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/DisablePrinter.h"
 #include "platform/Animator.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
@@ -32,6 +33,7 @@ GameObject* PlayerBlock::CreateVisual(bool /*forceNonPool*/) {
     if (!character) return nullptr;
     PlayerGameObject = character;
 
+    character->AddComponent<BDisablePrinter>();
     Player::CurrentTrailController = character->AddComponent<BTrailController>();
 
     // Sound is heard from the character's position.
@@ -88,8 +90,7 @@ void PlayerBlock::UpdateLocationAndTransform(int32_t nx, uint32_t ny, Vector2 of
     JumpMotionPacket packet;
     packet.Destination = destination;
     packet.Time = JumpDuration();
-    if (BJumpMotion* motion = Player::CurrentJumpMotion.get()) packet.Curve = motion->MotionPath;
-    else packet.Curve = BJumpMotion().MotionPath;
+    if (BJumpMotion* motion = Player::CurrentJumpMotion.get()) packet.Curve = &motion->MotionPath;
     packet.OnMotionStarted = onStart;
     packet.OnMotionEnded = onEnd;
     BBlockMotion::SetBlockInJumpMotion(visual, std::move(packet));

@@ -144,20 +144,23 @@ void World::MoveBlockTo(Block* block, int32_t x, uint32_t y, bool updateTransfor
     if (!block) return;
     if (block->x == x && block->y == y) return;
 
-    std::shared_ptr<Block> owner;
+    // The grid entry is moved as a node, so a move allocates nothing.
+    Column::node_type node;
     auto from = blocks.find(block->x);
     if (from != blocks.end()) {
         auto cell = from->second.find(block->y);
-        if (cell != from->second.end() && cell->second.get() == block) {
-            owner = std::move(cell->second);
-            from->second.erase(cell);
-        }
+        if (cell != from->second.end() && cell->second.get() == block) node = from->second.extract(cell);
     }
-    if (!owner) owner = block->shared_from_this();
     const int32_t oldColumn = block->x;
-
+    Column& to = ColumnFor(x);
     // The occupant of the destination leaves the column map only: it stays in the set.
-    ColumnFor(x)[y] = std::move(owner);
+    to.erase(y);
+    if (node) {
+        node.key() = y;
+        to.insert(std::move(node));
+    } else {
+        to.emplace(y, block->shared_from_this());
+    }
     DropColumnIfEmpty(oldColumn);
 
     if (updateTransform) block->UpdateLocationAndTransform(x, y, false);
@@ -189,14 +192,19 @@ Block* World::GetBlockRightOf(const Block& target) const { return GetBlockBeside
 
 std::vector<Block*> World::GetAllBlocksAbove(const Block& target) const {
     std::vector<Block*> run;
+    GetAllBlocksAbove(target, run);
+    return run;
+}
+
+void World::GetAllBlocksAbove(const Block& target, std::vector<Block*>& out) const {
+    out.clear();
     auto col = blocks.find(target.x);
-    if (col == blocks.end()) return run;
+    if (col == blocks.end()) return;
     for (uint32_t row = target.y + 1; row != 0; ++row) {
         auto cell = col->second.find(row);
         if (cell == col->second.end()) break;
-        run.push_back(cell->second.get());
+        out.push_back(cell->second.get());
     }
-    return run;
 }
 
 void World::AddPlayer() {

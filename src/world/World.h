@@ -85,6 +85,8 @@ public:
     Block* GetBlockRightOf(const Block& target) const;
     // The unbroken run of blocks directly above the target, lowest first.
     std::vector<Block*> GetAllBlocksAbove(const Block& target) const;
+    // The same into `out` (cleared first), for callers that keep a buffer.
+    void GetAllBlocksAbove(const Block& target, std::vector<Block*>& out) const;
 
     // Places the character on top of the lowest unbroken run of column 0 (which the generator
     // guarantees; an empty column 0 logs an error and places nobody).

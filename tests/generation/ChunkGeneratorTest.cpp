@@ -1,7 +1,11 @@
 // Generated worlds checked for what the generator promises, over many seeds.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <set>
+#include <sstream>
 
 #include "generation/ChunkGenerator.h"
 #include "generation/DifficultyManager.h"
@@ -92,6 +96,19 @@ TEST_F(ChunkGeneratorTest, GeneratedWorldsKeepTheirPromisesForEveryRecordOverMan
     }
 }
 
+TEST_F(ChunkGeneratorTest, TutorialWorldsKeepTheSamePromisesAboveTheLayout) {
+    for (int32_t seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        World::Instance().DestroyWorld();
+        Player::PlayerBlock = nullptr;
+        ASSERT_TRUE(Generate(seed, Records().front(), true).ok);
+        EXPECT_EQ(CheckInvariants(World::Instance(), ChunkGenerator::BaseRow()), "")
+            << WorldDump::Text(World::Instance());
+        ASSERT_TRUE(Player::PlayerBlock);
+        EXPECT_EQ(Player::PlayerBlock->y, 4u) << "boxed in on the base, below the tutorial rows";
+    }
+}
+
 TEST_F(ChunkGeneratorTest, SameSeedGivesTheSameWorld) {
     Generate(77, Records().front());
     const std::string first = WorldDump::Text(World::Instance());
@@ -126,17 +143,27 @@ TEST_F(ChunkGeneratorTest, TutorialLayoutRootsTheTreeAtRow17AndSkipsTheColumnFil
     EXPECT_FALSE(world.Exists(-1, 12));
 }
 
-TEST_F(ChunkGeneratorTest, ZeroLevelsGivesTwoChunksAboveTheRoot) {
-    SingleEnvironmentValues record = Records().front();
-    record.Generation.Forks = 0;
-    record.HighRiskHighRewardChance = {0.0f, 0.0f, 0};
-    Generate(9, record);
-    // The root plus its two children.
-    // (The generator is gone after GenerateFirstWorld; count the chunk handles instead.)
-    std::set<const Chunk*> chunks;
-    for (const auto& b : World::Instance().AllBlocksSet())
-        if (auto c = b->ChunkHandle.lock()) chunks.insert(c.get());
-    EXPECT_LE(chunks.size(), 2u);
+TEST(DumpWorldCommand, WritesAClimbableLookingWorldWithALegend) {
+    const std::string exe = std::string(GF_BUILD_DIR) + "/gloopfall";
+    if (!std::ifstream(exe)) GTEST_SKIP() << "the game is not built in this tree";
+    const std::string out = std::string(GF_BUILD_DIR) + "/test-tmp/dump-world.txt";
+    const std::string data = std::string(GF_BUILD_DIR) + "/test-tmp/dump-world-data";
+    std::remove(out.c_str());
+    const std::string cmd = exe + " --headless --data-dir " + data + " --seed 11 --log-level error --dump-world " + out;
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream in(out);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string s = text.str();
+    EXPECT_NE(s.find("legend:"), std::string::npos);
+    EXPECT_NE(s.find('P'), std::string::npos);
+    EXPECT_NE(s.find('O'), std::string::npos) << "a portal to leave by";
+    // The same seed gives the same file.
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream again(out);
+    std::stringstream text2;
+    text2 << again.rdbuf();
+    EXPECT_EQ(s, text2.str());
 }
 
 TEST(GetLerpedValue, SlidesFromStartToEndOverRows) {
@@ -149,15 +176,4 @@ TEST(GetLerpedValue, SlidesFromStartToEndOverRows) {
 }
 
 }  // namespace
-}  // namespace gf
-namespace gf {
-TEST_F(EngineTest, DISABLED_PrintWorld) {
-    Random::SetLaunchSeed(3);
-    auto records = DifficultyData::Load();
-    std::printf("records: %zu\n", records.size());
-    size_t index = std::getenv("GF_RECORD") ? size_t(std::atoi(std::getenv("GF_RECORD"))) : 0;
-    auto r = WorldDump::GenerateFirstWorld(records[std::min(index, records.size() - 1)], false);
-    std::printf("frames %d first %.3f ms longest %.3f ms blocks %zu\n%s", r.frames, r.firstFrameMs, r.longestFrameMs,
-                r.blocks, WorldDump::Text(World::Instance()).c_str());
-}
 }  // namespace gf

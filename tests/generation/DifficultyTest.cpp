@@ -121,6 +121,7 @@ TEST_F(DifficultyTest, SlowBoostScalesEveryMultiplierOnceAndBoostsShiftTheChance
     SingleEnvironmentValues r = DifficultyData::BuiltIn();
     r.AllowedHazards.TurretDifficulty = 1.5f;
     manager->GameDifficulty = {r, r};
+    manager->Start();  // a tool starting it early: the engine's Start must not scale again
     RunFrames(3);
     EXPECT_FLOAT_EQ(manager->CurrentDifficulty().AllowedHazards.TurretDifficulty, 1.2f);
     EXPECT_FLOAT_EQ(manager->CurrentDifficulty().AllowedHazards.SlimeDifficulty, 0.8f);

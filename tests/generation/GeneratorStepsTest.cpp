@@ -36,7 +36,7 @@ protected:
     }
     void UseRecord(const SingleEnvironmentValues& r) {
         manager->GameDifficulty = {r};
-        manager->Start();
+        manager->IncreaseBaseDifficulty();  // the last (only) record comes into force
     }
     // Runs the whole generation and waits for it.
     void GenerateAll(int32_t levels) {

@@ -97,8 +97,8 @@ TEST_F(BlockBreakTest, ASecondBreakRequestWhileOneRunsIsIgnored) {
     auto wall = Put<BreakableBlock>(1, 1, 3u);
     int ended = 0;
     BreakPacket packet{wall, 1.0f, nullptr, [&] { ++ended; }};
-    BBlockBreak::SetBlockToBreak(player->TransformHandle.get(), packet);
-    BBlockBreak::SetBlockToBreak(player->TransformHandle.get(), packet);
+    BBlockBreak::SetBlockToBreak(player->TransformHandle.get(), BreakPacket(packet));
+    BBlockBreak::SetBlockToBreak(player->TransformHandle.get(), BreakPacket(packet));
     RunSeconds(1.2f);
     EXPECT_EQ(ended, 1);
     EXPECT_EQ(wall->breakCount, 2u);

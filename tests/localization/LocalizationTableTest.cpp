@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <map>
 #include <pugixml.hpp>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -48,6 +47,15 @@ const Table& Shipped() {
     return table;
 }
 
+// The "{n}" placeholders of a text, as a multiset.
+std::multiset<std::string> Placeholders(const std::string& s) {
+    std::multiset<std::string> out;
+    for (size_t i = 0; i + 2 < s.size(); ++i) {
+        if (s[i] == '{' && s[i + 1] >= '0' && s[i + 1] <= '9' && s[i + 2] == '}') out.insert(s.substr(i, 3));
+    }
+    return out;
+}
+
 bool HasCodePointIn(const std::string& s, char32_t lo, char32_t hi) {
     std::vector<DecodedChar> chars;
     DecodeUtf8(s, chars);
@@ -61,22 +69,16 @@ TEST(LocalizationTable, EveryEntryHasAKeyAndAllNineteenLanguages) {
     ASSERT_GT(t.rows.size(), 200u);
     EXPECT_LT(std::filesystem::file_size(kTablePath), 1u << 20);
     std::set<std::string> keys;
-    const std::regex placeholder(R"(\{\d\})");
     for (const auto& row : t.rows) {
         ASSERT_EQ(row.size(), 20u) << row[0];
         EXPECT_TRUE(keys.insert(row[0]).second) << "duplicate key " << row[0];
-        std::multiset<std::string> english;
-        for (std::sregex_iterator it(row[1].begin(), row[1].end(), placeholder), end; it != end; ++it)
-            english.insert(it->str());
+        const std::multiset<std::string> english = Placeholders(row[1]);
         for (size_t i = 1; i < row.size(); ++i) {
             EXPECT_FALSE(row[i].empty()) << row[0] << " column " << i;
             std::vector<DecodedChar> chars;
             DecodeUtf8(row[i], chars);
             for (const auto& c : chars) EXPECT_NE(c.codepoint, kReplacementChar) << row[0] << " column " << i;
-            std::multiset<std::string> found;
-            for (std::sregex_iterator it(row[i].begin(), row[i].end(), placeholder), end; it != end; ++it)
-                found.insert(it->str());
-            EXPECT_EQ(found, english) << row[0] << " column " << i << ": placeholders must match the English";
+            EXPECT_EQ(Placeholders(row[i]), english) << row[0] << " column " << i << ": placeholders must match the English";
         }
     }
 }
@@ -206,6 +208,23 @@ TEST_F(ShippedTableTest, ArabicTutorialLineReflowsInARealTextWidget) {
     std::string rejoined;
     for (auto it = lines.rbegin(); it != lines.rend(); ++it) rejoined += *it;
     EXPECT_EQ(rejoined, shaped);
+}
+
+}  // namespace
+}  // namespace gf
+
+namespace gf {
+namespace {
+
+TEST_F(ShippedTableTest, PassTranslatesTheUiKitsTextWidgets) {
+    PlayerPrefs::SetString("LANG", "GER");
+    GameObject* go = GameObject::Create("Label");
+    go->AddComponent<RectTransform>()->SetSizeDelta(Vector2{600.0f, 100.0f});
+    Text* label = go->AddComponent<Text>();
+    label->SetText("Keep climbing!");
+    GameObject::Create("L10n")->AddComponent<TextLocalizationManager>();
+    RunFrames(1);
+    EXPECT_EQ(label->text(), "Klettere weiter!");
 }
 
 }  // namespace

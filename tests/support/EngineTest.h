@@ -42,6 +42,17 @@ protected:
         RunFrames(static_cast<int>(std::ceil(seconds / Time::kHeadlessStep - 1e-4f)));
     }
 
+    // Runs frames until `done()` holds (checked before each frame) or maxFrames ran; returns
+    // whether it held. For waits whose length is not the point of the test.
+    template <class Pred>
+    bool RunUntil(Pred done, int maxFrames = 600) {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (done()) return true;
+            Engine::RunFrame();
+        }
+        return done();
+    }
+
     // The test's own data folder (emptied before the test).
     const std::string& dataDir() const { return dataDir_; }
     HeadlessBackend& backend() { return *backend_; }

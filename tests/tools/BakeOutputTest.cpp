@@ -17,6 +17,8 @@
 #include "Png.h"
 #include "Source.h"
 #include "Synth.h"
+#include "generation/GameEnvironment.h"
+#include "world/Player.h"
 
 namespace gf::bake {
 namespace {
@@ -120,7 +122,7 @@ std::vector<std::string> RequiredSpriteNames() {
     }
     for (const char* s : {"Environments/DoorLocked", "Environments/DoorUnlocked", "Environments/PortalPrefab",
                           "Environments/PortalPrefab_Button", "Environments/Scaffolding", "Pickups/Coin", "Pickups/Coin/Sheen",
-                          "Pickups/Coin/SheenBack", "Pickups/Coin_Static", "Pickups/Key", "Pickups/Key_Rayburst",
+                          "Pickups/Coin/SheenBack", "Pickups/Coin/Spin", "Pickups/Coin_Static", "Pickups/Key", "Pickups/Key_Rayburst",
                           "Effects/CoinKeyPfx", "Effects/ShieldPrefab", "Effects/IncomingReticle", "Effects/SpeedLines",
                           "Crane/Idle", "Crane/Clamp", "Crane/Unclamp", "UI/Countdown/Ready", "UI/Countdown/Go"})
         n.push_back(std::string("Sprites/") + s);
@@ -128,6 +130,18 @@ std::vector<std::string> RequiredSpriteNames() {
         for (const char* clip : {"Idle", "Jump", "BreakBlock", "TakeHit"}) n.push_back("Sprites/Characters/" + skin + "/" + clip);
     for (const std::string& t : TrailNames()) n.push_back("Sprites/Trails/Materials/" + t);
     return n;
+}
+
+// The baker's fixed names are the game's enumerator names, in the same order.
+TEST(BakedAtlases, NamesMatchTheGamesEnumerations) {
+    ASSERT_EQ(int(SkinNames().size()), kSkinCount);
+    for (int i = 0; i < kSkinCount; ++i) EXPECT_EQ(SkinNames()[size_t(i)], SkinName(Skin(i))) << i;
+    ASSERT_EQ(int(TrailNames().size()), kTrailCount - 1);  // Trail 0 is None: no material
+    EXPECT_STREQ(TrailName(Trail(0)), "None");
+    for (int i = 1; i < kTrailCount; ++i) EXPECT_EQ(TrailNames()[size_t(i - 1)], TrailName(Trail(i))) << i;
+    ASSERT_EQ(int(EnvironmentNames().size()), kGameEnvironmentCount);
+    for (int i = 0; i < kGameEnvironmentCount; ++i)
+        EXPECT_EQ(EnvironmentNames()[size_t(i)], GameEnvironmentName(GameEnvironment(i))) << i;
 }
 
 TEST(BakedAtlases, EveryNameTheGameAsksForExists) {
@@ -170,14 +184,15 @@ std::vector<float> Decode(const std::string& resource) {
     return pcm;
 }
 
-// How much bigger the step across the loop seam (last sample → first) is than the steps
-// around it. A clean loop is about 1; a cut note or a phase jump is many times that.
+// The step across the loop seam (last sample to first) against the largest step within 50 ms
+// on either side. A clean loop's seam is just another step (ratio at most about 1); a cut note
+// or a phase jump stands far above everything around it.
 float SeamRatio(const std::vector<float>& x) {
-    const size_t n = x.size(), k = 480;  // 10 ms on each side
-    double sum = 0;
-    for (size_t i = 0; i < k; ++i) sum += std::fabs(x[i + 1] - x[i]) + std::fabs(x[n - 1 - i] - x[n - 2 - i]);
-    double typical = sum / (2 * k) + 1e-4;
-    return float(std::fabs(x[0] - x[n - 1]) / typical);
+    const size_t n = x.size(), k = 2400;
+    float largest = 0;
+    for (size_t i = 0; i < k; ++i)
+        largest = std::max({largest, std::fabs(x[i + 1] - x[i]), std::fabs(x[n - 1 - i] - x[n - 2 - i])});
+    return std::fabs(x[0] - x[n - 1]) / (largest + 1e-4f);
 }
 
 TEST(BakedSounds, EverySoundTheGameNamesDecodes) {
@@ -199,6 +214,20 @@ TEST(BakedSounds, EverySoundTheGameNamesDecodes) {
     EXPECT_FALSE(fs::exists(kAssets + "/Audio/Secret/music_gameplay_intro.ogg"));
 }
 
+TEST(BakedSounds, NoSoundClipsWhenDecoded) {
+    size_t count = 0;
+    for (const auto& e : fs::recursive_directory_iterator(kAssets + "/Audio")) {
+        if (e.path().extension() != ".ogg") continue;
+        std::string rel = fs::relative(e.path(), kAssets).replace_extension("").string();
+        std::vector<float> pcm = Decode(rel);
+        float peak = 0;
+        for (float s : pcm) peak = std::max(peak, std::fabs(s));
+        EXPECT_LT(peak, 1.f) << rel;
+        ++count;
+    }
+    EXPECT_GT(count, 60u);
+}
+
 TEST(BakedSounds, LoopsCloseWithoutAClick) {
     std::vector<std::string> loops = {"Audio/music_title", "Audio/music_collection", "Audio/music_results",
                                       "Audio/sfx_crane_rush_loop", "Audio/sfx_prize_machine_loop", "Audio/sfx_score_tick"};
@@ -206,7 +235,7 @@ TEST(BakedSounds, LoopsCloseWithoutAClick) {
         loops.push_back("Audio/" + env + "/music_gameplay");
         loops.push_back("Audio/" + env + "/ambience");
     }
-    for (const std::string& l : loops) EXPECT_LT(SeamRatio(Decode(l)), 4.f) << l;
+    for (const std::string& l : loops) EXPECT_LT(SeamRatio(Decode(l)), 1.5f) << l;
 }
 
 // The check itself: a loop a quarter cycle short of whole cycles jumps at the seam.
@@ -225,8 +254,8 @@ TEST(BakedSounds, SeamCheckCatchesAPhaseJump) {
     ASSERT_TRUE(ReadOgg((tmp / "seam_bad.ogg").string(), b, rate, ch));
     ASSERT_TRUE(ReadOgg((tmp / "seam_good.ogg").string(), g, rate, ch));
     EXPECT_EQ(b.size(), bad.size());  // the encoder keeps the exact length
-    EXPECT_GT(SeamRatio(b), 10.f);
-    EXPECT_LT(SeamRatio(g), 4.f);
+    EXPECT_GT(SeamRatio(b), 5.f);
+    EXPECT_LT(SeamRatio(g), 1.5f);
 }
 
 // The game starts the loop at share x the intro's length; that must be the intro's last

@@ -8,7 +8,10 @@
 #include "world/BreakableBlock.h"
 #include "world/ElevatorBlock.h"
 #include "world/GameplayCameraSettings.h"
+#include "platform/Input.h"
+#include "world/GameplayInputCallbackManager.h"
 #include "world/InputManager.h"
+#include "world/PlayGate.h"
 #include "world/ScoreManager.h"
 #include "world/TraversableBlock.h"
 
@@ -143,6 +146,20 @@ TEST_F(MoveTest, ATapTowardsNothingIsIgnoredAndAStaleTapEndsAtOnce) {
     RunFrames(2);
     EXPECT_FALSE(input->HasCurrentAction());
     EXPECT_EQ(p->x, 0);
+}
+
+TEST_F(MoveTest, TapKeysMoveOnlyWhilePlayIsAllowed) {
+    GameObject::Create("Taps")->AddComponent<BGameplayInputCallbackManager>();
+    bool allowed = false;
+    PlayGate::PlayerAllowedToPlay = [&] { return allowed; };
+    Input::InjectKeyPress(Key::Right);
+    RunFrames(30);
+    EXPECT_EQ(player->x, 0);
+    allowed = true;
+    Input::InjectKeyPress(Key::Right);
+    RunUntilIdle();
+    RunFrames(2);
+    EXPECT_EQ(player->x, 1);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "Art.h"
 #include "Ogg.h"
 #include "Png.h"
+#include <cmath>
 
 namespace gf::bake {
 
@@ -120,6 +121,8 @@ std::vector<std::string> JobNames(const std::string& artDir) {
 BakeResult RunBake(const BakeOptions& o) {
     fs::create_directories(Join(o.outDir, "Atlases"));
     fs::create_directories(Join(o.outDir, "Audio"));
+    // A full bake first drops its stamp, so a failed bake is never taken for a finished one.
+    if (o.only.empty()) fs::remove(Join(o.outDir, "bake-manifest.txt"));
     std::vector<Job> all = MakeJobs(o.artDir, o.outDir);
     std::vector<Job> jobs;
     for (Job& j : all)
@@ -161,18 +164,15 @@ BakeResult RunBake(const BakeOptions& o) {
     if (failure) std::rethrow_exception(failure);
     std::sort(out.result.files.begin(), out.result.files.end());
     std::sort(out.result.names.begin(), out.result.names.end());
-    // The atlas index lets the loader find every atlas without listing a folder.
+    // Written last: the build's stamp that the whole bake finished.
     if (o.only.empty()) {
-        std::ostringstream idx;
-        idx << "{\"atlases\": [";
-        bool first = true;
-        for (const std::string& f : out.result.files)
-            if (f.size() > 5 && f.compare(f.size() - 5, 5, ".json") == 0) {
-                idx << (first ? "" : ", ") << "\"" << fs::path(f).filename().string() << "\"";
-                first = false;
-            }
-        idx << "]}\n";
-        std::ofstream(Join(Join(o.outDir, "Atlases"), "index.json"), std::ios::binary) << idx.str();
+        // Atlases/ is ours alone: drop atlases of earlier bakes that no source makes any more,
+        // or the game would load their stale sprites too.
+        std::vector<std::string> keep = out.result.files;
+        for (const auto& e : fs::directory_iterator(Join(o.outDir, "Atlases"))) {
+            std::string rel = "Atlases/" + e.path().filename().string();
+            if (std::find(keep.begin(), keep.end(), rel) == keep.end()) fs::remove(e.path());
+        }
         std::ofstream m(Join(o.outDir, "bake-manifest.txt"), std::ios::binary);
         for (const std::string& nm : out.result.names) m << nm << "\n";
     }
@@ -199,12 +199,68 @@ std::vector<Atlas> BuildAllAtlases(const std::string& artDir, const std::vector<
     return out;
 }
 
+namespace {
+// A made-up stretch of tower at the game's own scale (one 96 px block per column, six columns:
+// the 1152 x 2048-unit view at 2 units per pixel), to judge at a glance what reads as walkable,
+// breakable, dangerous and collectable.
+Canvas MockScreen(const std::vector<Atlas>& atlases, const std::string& env) {
+    auto find = [&](const std::string& name) -> const SpriteImage* {
+        for (const Atlas& a : atlases)
+            for (const SpriteImage& s : a.sprites)
+                if (s.name == name) return &s;
+        return nullptr;
+    };
+    Canvas c(576, 1024);
+    if (const SpriteImage* bg = find("Sprites/Environments/" + env + "/Background")) c.BlitScaled(bg->image, 0, 0, 576, 1024);
+    const std::string E = "Sprites/Environments/" + env + "/", H = "Sprites/Hazards/" + env + "/";
+    const bool hazards = find(H + "Spikes") != nullptr;
+    const char* rows[] = {"......", "p....o", "tt..tt", "nn..nc", "n2.@.n", "n3tt.n",
+                          "ncnrsn", "nnn2tu", "k.fnnn", "tt.n3n", "nnnnnn"};
+    auto put = [&](const std::string& name, float cx, float bottomY) {
+        const SpriteImage* s = find(name);
+        if (!s) return;
+        float x = cx - s->pivotX * s->image.W(), y = bottomY - s->image.H();
+        c.Blit(s->image, int(std::lround(x)), int(std::lround(y)));
+    };
+    for (int r = 0; r < 11; ++r)
+        for (int col = 0; col < 6; ++col) {
+            char k = rows[r][col];
+            float cx = col * 96 + 48.f, bottom = (r + 1) * 96.f - 32;  // the top row is cut like the real view
+            switch (k) {
+                case 'n': put(E + "NormalBlock_0" + std::to_string(1 + (r * 7 + col * 3) % 6), cx, bottom); break;
+                case 't': put(E + "TopBlock_0" + std::to_string(1 + (r + col) % 3), cx, bottom); break;
+                case 'c': put(E + "Crate_01", cx, bottom); break;
+                case 'f': put(E + "FloatingBlock", cx, bottom); break;
+                case '2':
+                case '3':
+                    put(E + "NormalBlock_01", cx, bottom);
+                    put(E + (k == '2' ? "Crystal_2Hit" : "Crystal_3Hit"), cx, bottom);
+                    break;
+                case 's':
+                    put(hazards ? H + "Spikes" : E + "TopBlock_01", cx, bottom);
+                    if (hazards) put(H + "Spikes/UpHold_0", cx, bottom - 96);
+                    break;
+                case 'u': put(hazards ? H + "Turret" : E + "Elevator_Idle", cx, bottom); break;
+                case 'o': put("Sprites/Pickups/Coin", cx, bottom - 16); break;
+                case 'k': put("Sprites/Pickups/Key", cx, bottom - 16); break;
+                case 'p': put("Sprites/Environments/PortalPrefab", cx, bottom + 24); break;
+                case 'r': put("Sprites/Effects/IncomingReticle", cx, bottom); break;
+                case '@': put("Sprites/Characters/Gloop/Idle_0", cx, bottom + 8); break;
+                default: break;
+            }
+        }
+    if (hazards) put(H + "Projectile", 2 * 96 + 48.f, 2 * 96.f - 20);
+    return c;
+}
+}  // namespace
+
 void WriteContactSheet(const std::string& artDir, const std::string& env, const std::string& outPng) {
     if (std::find(EnvironmentNames().begin(), EnvironmentNames().end(), env) == EnvironmentNames().end())
         throw BakeError("gf_bake:0: unknown environment '" + env + "' (Grass, Ice, Lava, Space or Secret)");
     std::vector<std::string> want = {"Env_" + env, "Background_" + env, "Common", "Trails"};
     for (const std::string& s : SkinNames()) want.push_back("Character_" + s);
     std::vector<Atlas> atlases = BuildAllAtlases(artDir, want);
+    Canvas mock = MockScreen(atlases, env);
     const int width = 2320, gap = 6;
     // Lay out row by row; every atlas starts a new row, big sprites shrink to 256 px tall.
     struct Item {
@@ -212,7 +268,8 @@ void WriteContactSheet(const std::string& artDir, const std::string& env, const 
         int x, y, w, h;
     };
     std::vector<Item> items;
-    int x = gap, y = gap, rowH = 0;
+    items.push_back({&mock, gap, gap, mock.W(), mock.H()});
+    int x = gap, y = gap * 4 + mock.H(), rowH = 0;
     for (const Atlas& a : atlases) {
         if (x > gap) x = gap, y += rowH + gap * 3, rowH = 0;
         for (const SpriteImage& s : a.sprites) {

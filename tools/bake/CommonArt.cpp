@@ -106,6 +106,19 @@ Canvas Coin(const Common& m, int size, float sheen, bool back) {
     return c;
 }
 
+// One frame of a coin turning about its vertical axis: the face squeezed to |cos| of the turn,
+// with the rim showing as a gold edge when it is seen side-on.
+Canvas CoinTurn(const Common& m, float turn) {
+    Canvas face = Coin(m, 64, -1, false);
+    Canvas c(64, 64);
+    float k = std::fabs(std::cos(turn));
+    float w = 64 * std::max(k, 0.12f);
+    float edge = std::max(w * 0.4f, 3.f);
+    if (k < 0.5f) c.FillOutlined(RoundBox({32 + 2, 32}, edge, 26, edge), m.C("goldDark"), m.C("rim"), 2.5f);
+    c.BlitScaled(face, 32 - w * 0.5f, 0, w, 64);
+    return c;
+}
+
 Canvas Key(const Common& m) {
     Canvas c(64, 64);
     Rgba rim = m.C("rim");
@@ -288,6 +301,9 @@ Atlas BuildCommonAtlas(const SourceFile& f, const std::vector<SourceFile>& envs,
     for (int i = 0; i < 6; ++i) sheenBack.push_back(Coin(m, 64, i / 5.f, true));
     a.AddClip("Sprites/Pickups/Coin/Sheen", "sheen sweep (\"SheenTrigger\")", 15, false, std::move(sheen));
     a.AddClip("Sprites/Pickups/Coin/SheenBack", "sheen sweep back (\"SheenBackTrigger\")", 15, false, std::move(sheenBack));
+    std::vector<Canvas> spin;
+    for (int i = 0; i < 8; ++i) spin.push_back(CoinTurn(m, i * kPi / 8));  // half a turn: both faces look alike
+    a.AddClip("Sprites/Pickups/Coin/Spin", "coin turning, for where a rotation about y is not drawn (loop)", 12, true, std::move(spin));
     a.AddSprite("Sprites/Pickups/Coin_Static", "coin bursting from crates, flies to the counter", Coin(m, 48, -1, false));
     a.AddSprite("Sprites/Pickups/Key", "key pickup", Key(m));
     a.AddSprite("Sprites/Pickups/Key_Rayburst", "ray burst behind the key (spins)", RayBurst(m));
@@ -311,7 +327,7 @@ Atlas BuildCommonAtlas(const SourceFile& f, const std::vector<SourceFile>& envs,
               {Crane(m, 0.75f), Crane(m, 0.5f), Crane(m, 0.25f), Crane(m, 0)}, 0.5f, 0.25f);
     a.AddSprite("Sprites/Crane/Cable", "crane cable, tiles vertically above the head", CraneCable(m), 0.5f, 0.f);
     a.AddSprite("Sprites/UI/Countdown/Ready", "countdown picture shown first (English)", Countdown(m, "READY", 110, 420, 160));
-    a.AddSprite("Sprites/UI/Countdown/Go", "countdown picture shown last (English)", Countdown(m, "GO!", 150, 320, 200));
+    a.AddSprite("Sprites/UI/Countdown/Go", "countdown picture shown last (English)", Countdown(m, "GO!", 140, 340, 240));
     for (size_t i = 0; i < envs.size(); ++i)
         a.AddSprite("Sprites/UI/Spinner/" + names[i], "environment reel picture", ReelPicture(m, envs[i]));
     a.AddSprite("Sprites/UI/Spinner/RedArrow", "reel pointer while spinning", Arrow(m, "reticle"));

@@ -111,7 +111,7 @@ void DrawFill(Canvas& c, const Env& e, int variant) {
             c.FillInside(Ellipse({58, 58}, 16, 12), Linear({58, 46}, Lighten(dec, 0.3f), {58, 70}, dark));
             break;
         case 5:  // a buried gem: the rare fill
-            Crystal(c, {40, 70}, 30, 16, -0.35f, e.C("accent"), e.C("outline"));
+            Crystal(c, {40, 70}, 30, 16, -0.35f, Mix(e.C("accent"), e.C("fillDark"), 0.45f), e.C("outline"));  // dull: never a pickup
             break;
         case 6:  // a swirl fossil
             c.FillInside(Arc({50, 52}, 14, 4, 0.3f, 5.6f), dark);
@@ -124,7 +124,7 @@ void DrawFill(Canvas& c, const Env& e, int variant) {
 // The walkable cap across the top of a block. Variants add flowers, lumps or gizmos.
 void DrawCap(Canvas& c, const Env& e, int variant, float top = 3.f, float x0 = 4.f, float x1 = 92.f) {
     uint32_t s = Seed(e, 101 + uint32_t(variant));
-    float depth = e.cap == "plate" ? 22 : 34;
+    float depth = e.cap == "plate" ? 30 : 34;
     Shape band = DripBand(x0, x1, top, depth, e.cap == "plate" ? 1 : 5, e.drip, s, e.cap == "plate" ? 6 : 10);
     c.Fill(Grow(band, 3), e.C("outline"));
     c.Fill(band, Linear({0, top}, e.C("capLight"), {0, top + depth}, e.C("capDark")));
@@ -146,7 +146,7 @@ void DrawCap(Canvas& c, const Env& e, int variant, float top = 3.f, float x0 = 4
     }
     if (variant == 2) {  // decoration on the cap
         for (int i = 0; i < 2; ++i) {
-            V2 p{x0 + 22 + i * 40.f, top - 2};
+            V2 p{x0 + 22 + i * 40.f, top + 6};  // inside the canvas: nothing may poke above the cell
             if (e.cap == "grass" || e.cap == "frosting") {
                 for (int k = 0; k < 5; ++k) {
                     float a = k * 2 * kPi / 5;
@@ -160,13 +160,13 @@ void DrawCap(Canvas& c, const Env& e, int variant, float top = 3.f, float x0 = 4
             }
         }
     } else if (variant == 3) {  // a taller tuft / icicle cluster / vent
-        V2 p{66, top - 2};
+        V2 p{66, top + 9};
         if (e.cap == "grass") {
             c.FillOutlined(Ellipse({p.x, p.y - 2}, 10, 7), Solid(e.C("accent")), e.C("outline"), 2);
             c.Fill(Circle({p.x - 4, p.y - 4}, 2), {1, 1, 1, 0.9f});
             c.FillOutlined(RoundBox({p.x, p.y + 5}, 3, 5, 2), Solid({1, 0.96f, 0.85f, 1}), e.C("outline"), 1.5f);
         } else if (e.cap == "snow") {
-            for (int k = 0; k < 3; ++k) Crystal(c, {p.x - 8 + k * 8.f, p.y + 4}, 16 + k * 3.f, 7, (k - 1) * 0.35f, e.C("crystal2"), e.C("outline"));
+            for (int k = 0; k < 3; ++k) Crystal(c, {p.x - 8 + k * 8.f, p.y + 4}, 10 + k * 2.f, 7, (k - 1) * 0.35f, e.C("crystal2"), e.C("outline"));
         } else if (e.cap == "crust") {
             c.FillOutlined(Ellipse(p, 9, 5), Solid(e.C("glow")), e.C("outline"), 2);
             c.Fill(Ellipse({p.x, p.y - 1}, 5, 2.5f), Lighten(e.C("glow"), 0.6f));
@@ -200,6 +200,12 @@ Canvas Crate(const Env& e, int variant) {
     GlossyBody(c, body, base, light, rim, 3, 0.2f);
     // Frame.
     c.FillInside(Subtract(body, RoundBox({48, 48}, 32, 32, 4)), dark, 0.85f);
+    // Set trim under the emblem, so the coin stays on top.
+    if (e.crate == "gift") {  // ribbon
+        c.FillInside(RoundBox({48, 48}, 5, 44, 1), e.C("accent"), 0.9f);
+    } else if (e.crate == "ice") {
+        c.FillInside(RoundBox({48, 8}, 40, 5, 4), Lighten(light, 0.6f), 0.8f);
+    }
     if (variant == 1) {
         // Plank seams and a diagonal brace.
         for (int i = 1; i < 3; ++i) c.FillInside(RoundBox({48, 16 + i * 21.3f}, 30, 1.2f, 1), dark, 0.6f);
@@ -216,11 +222,6 @@ Canvas Crate(const Env& e, int variant) {
         V2 p{k % 2 ? 80.f : 16.f, k / 2 ? 80.f : 16.f};
         c.Fill(Circle(p, e.crate == "gift" ? 4.5f : 3.5f), e.crate == "gift" ? e.C("accent") : e.C("metal"));
         c.Fill(Circle({p.x - 1, p.y - 1}, 1.4f), {1, 1, 1, 0.8f});
-    }
-    if (e.crate == "gift") {  // ribbon
-        c.FillInside(RoundBox({48, 48}, 5, 44, 1), e.C("accent"), 0.9f);
-    } else if (e.crate == "ice") {
-        c.FillInside(RoundBox({48, 8}, 40, 5, 4), Lighten(light, 0.6f), 0.8f);
     }
     return c;
 }

@@ -219,9 +219,10 @@ std::vector<float> RenderSound(const SoundSpec& s) {
 float SoftClip(std::vector<float>& buf, float drive) {
     float peak = 0;
     for (float& x : buf) {
-        // Transparent below 0.6, then a smooth knee that never exceeds 1.
+        // Transparent below 0.55, then a smooth knee that stays under 0.9: the encoder overshoots
+        // peaks a little, and decoded samples must not clip.
         float a = std::fabs(x * drive);
-        float y = a < 0.6f ? a : 0.6f + 0.4f * std::tanh((a - 0.6f) / 0.4f);
+        float y = a < 0.55f ? a : 0.55f + 0.35f * std::tanh((a - 0.55f) / 0.35f);
         x = std::copysign(y, x);
         peak = std::max(peak, y);
     }

@@ -83,7 +83,7 @@ struct SoundSpec {
 SoundSpec ParseSound(const Section& s);
 std::vector<float> RenderSound(const SoundSpec& s);
 
-// Peak-limits softly and returns the peak after limiting.
+// Peak-limits softly (never above 0.9) and returns the peak after limiting.
 float SoftClip(std::vector<float>& buf, float drive = 1.f);
 
 }  // namespace gf::bake

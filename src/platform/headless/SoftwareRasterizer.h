@@ -17,6 +17,8 @@
 #include "platform/Graphics.h"
 #include "platform/RenderDevice.h"
 
+#include <vector>
+
 namespace gf {
 
 class SoftwareRasterizer final : public RenderDevice {
@@ -34,10 +36,19 @@ public:
     const Image& surface() const { return surface_; }
 
 private:
+    // Axis-aligned quads with axis-aligned texture coordinates and one colour (most sprites):
+    // filled as a rectangle with the texel columns worked out once. Same results as two
+    // triangles up to rounding of the interpolation. False when `q` is not such a quad.
+    bool DrawRect(const Texture* texture, BlendMode blend, const PixelRect& clip, const Vertex& a, const Vertex& b,
+                  const Vertex& c, const Vertex& d);
     void DrawTriangle(const Texture* texture, BlendMode blend, const PixelRect& clip, const Vertex& a, const Vertex& b,
                       const Vertex& c);
 
     Image surface_;
+    struct Column {
+        int x0, x1, w;  // texel columns and the weight of x1 (0..256); nearest uses x0 only
+    };
+    std::vector<Column> columns_;  // scratch for DrawRect, keeps its capacity
     bool drawEveryFrame_ = false;
     bool hasFrame_ = false;
 };

@@ -1,12 +1,12 @@
 #include "platform/media/AudioClip.h"
 
+#include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/media/OggDecoder.h"
 #include "platform/media/Resampler.h"
 #include "platform/media/WavDecoder.h"
 
 #include <filesystem>
-#include <fstream>
 
 namespace gf {
 
@@ -37,25 +37,14 @@ std::shared_ptr<AudioClip> AudioClip::Decode(std::string name, std::span<const u
 }
 
 std::shared_ptr<AudioClip> AudioClip::LoadFromFile(const std::string& path) {
-    std::string error;
-    std::vector<uint8_t> bytes;
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::error_code ec;
-        const auto size = std::filesystem::file_size(path, ec);
-        if (!in || ec) {
-            Log::Warning("AudioClip: cannot read '" + path + "'");
-            return nullptr;
-        }
-        if (size > kMaxFileBytes) {
-            Log::Warning("AudioClip: '" + path + "' is larger than 256 MB");
-            return nullptr;
-        }
-        bytes.resize(size_t(size));
-        in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
-        bytes.resize(size_t(in.gcount()));
+    const std::optional<std::string> bytes = Files::Read(path, kMaxFileBytes);
+    if (!bytes) {
+        Log::Warning("AudioClip: cannot read '" + path + "' (missing, unreadable or over 256 MB)");
+        return nullptr;
     }
-    auto clip = Decode(std::filesystem::path(path).stem().string(), bytes, &error);
+    std::string error;
+    const std::span<const uint8_t> view(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
+    auto clip = Decode(std::filesystem::path(path).stem().string(), view, &error);
     if (!clip) Log::Warning("AudioClip: cannot decode '" + path + "': " + error);
     return clip;
 }

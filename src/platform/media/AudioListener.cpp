@@ -1,14 +1,13 @@
 #include "platform/media/AudioListener.h"
 
+#include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/media/AudioMixer.h"
 #include "platform/media/MediaRuntime.h"
 
 namespace gf {
 
-AudioListener::~AudioListener() {
-    if (counted_) --activeCount_;
-}
+AudioListener::~AudioListener() { Uncount(); }
 
 bool AudioListener::pause() { return AudioMixer::Instance().paused(); }
 
@@ -21,20 +20,30 @@ void AudioListener::OnEnable() {
     MediaRuntime::Install();
     if (counted_) return;
     counted_ = true;
-    if (++activeCount_ > 1 && !warned_) {
+    enabled_.push_back(this);
+}
+
+void AudioListener::OnDisable() { Uncount(); }
+
+void AudioListener::Uncount() {
+    if (!counted_) return;
+    counted_ = false;
+    std::erase(enabled_, this);
+}
+
+void AudioListener::CheckCount() {
+    if (enabled_.size() < 2 || warned_) return;
+    int staying = 0;
+    for (const AudioListener* l : enabled_)
+        if (!l->isDestroyPending() && !(l->gameObject() && l->gameObject()->isDestroyPending())) ++staying;
+    if (staying > 1) {
         warned_ = true;
-        Log::Warning("AudioListener: " + std::to_string(activeCount_) + " listeners are active; a scene should have exactly one");
+        Log::Warning("AudioListener: " + std::to_string(staying) + " listeners are active; a scene should have exactly one");
     }
 }
 
-void AudioListener::OnDisable() {
-    if (!counted_) return;
-    counted_ = false;
-    --activeCount_;
-}
-
 void AudioListener::Reset() {
-    activeCount_ = 0;
+    enabled_.clear();
     warned_ = false;
 }
 

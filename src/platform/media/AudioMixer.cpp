@@ -410,7 +410,7 @@ void AudioMixer::Reset() {
         FlushOverflow();
         ProcessCommands();
         gameSeconds_ = 0.0;
-    gameFrames_ = 0;
+        gameFrames_ = 0;
     }
     ReleaseRetired();
 }
@@ -615,6 +615,11 @@ void AudioMixer::Mix(float* out, int frames) {
         if (tap) tap->OnMixed({std::span<const float>(out, size_t(frames) * kChannels), mixClock_, true});
         return;
     }
+    // Published before mixing, right after the commands were taken: from here on a command
+    // can only be applied by the next block, which begins at this value. So a game thread
+    // that reads dspTime and then calls Play gets its sound started exactly at the time it
+    // read, and a PlayScheduled computed from that reading lines up with it to the sample.
+    clock_.store(mixClock_ + frames, std::memory_order_release);
     for (RenderVoice* v = active_; v;) {
         RenderVoice* next = v->next;  // MixVoice may unlink v
         MixVoice(*v, out, frames);
@@ -623,7 +628,6 @@ void AudioMixer::Mix(float* out, int frames) {
     for (int i = 0; i < frames * kChannels; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
     const int64_t first = mixClock_;
     mixClock_ += frames;
-    clock_.store(mixClock_, std::memory_order_release);
     if (tap) tap->OnMixed({std::span<const float>(out, size_t(frames) * kChannels), first, false});
 }
 

@@ -22,7 +22,8 @@
 // of a playing voice ramp linearly over one mixed block (about 10 ms) to avoid clicks; a
 // voice that starts begins at full gain on its first sample.
 //
-// The clock. `dspFrames` counts the frames mixed since start (or Reset); dspTime =
+// The clock. `dspFrames` counts the frames mixed since start (or Reset), including the block
+// being mixed right now, which is the first frame a command sent now can reach; dspTime =
 // dspFrames / 48000 seconds. It advances in block-sized steps and stands still while the
 // mixer is globally paused: every voice, every scheduled start and the clock freeze together,
 // so a start due 3 s after scheduling that is paused 1 s in sounds 2 s after resuming.

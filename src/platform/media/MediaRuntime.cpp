@@ -39,6 +39,7 @@ void FrameStep() {
     SdlAudioDevice::Poll();
     mixer.AdvanceGameClock(FrameSeconds());
     mixer.Update();
+    AudioListener::CheckCount();
     VideoPlayer::StepAll();
 }
 

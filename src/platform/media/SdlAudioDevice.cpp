@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <string>
-#include <thread>
 
 namespace gf {
 namespace {
@@ -16,7 +15,9 @@ enum class OpenResult : uint8_t { Pending, Opened, Failed };
 
 struct DeviceState {
     SdlAudioDevice::State state = SdlAudioDevice::State::Closed;
-    std::thread opener;
+    // An SDL thread rather than std::thread: SDL frees its per-thread error text only for
+    // threads it made, and the opener sets that text whenever the open fails.
+    SDL_Thread* opener = nullptr;
     std::atomic<OpenResult> result{OpenResult::Pending};
     SDL_AudioDeviceID device = 0;  // written by the opener before result turns Opened
     std::string failure;           // written by the opener before result turns Failed
@@ -31,11 +32,18 @@ void Callback(void*, Uint8* stream, int len) {
     AudioMixer::Instance().Mix(reinterpret_cast<float*>(stream), len / int(sizeof(float) * AudioMixer::kChannels));
 }
 
-void OpenOnHelper(DeviceState* d) {
+void JoinOpener(DeviceState& d) {
+    if (!d.opener) return;
+    SDL_WaitThread(d.opener, nullptr);
+    d.opener = nullptr;
+}
+
+int OpenOnHelper(void* arg) {
+    auto* d = static_cast<DeviceState*>(arg);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         d->failure = SDL_GetError();
         d->result.store(OpenResult::Failed, std::memory_order_release);
-        return;
+        return 0;
     }
     SDL_AudioSpec want{};
     want.freq = AudioMixer::kSampleRate;
@@ -50,10 +58,11 @@ void OpenOnHelper(DeviceState* d) {
         d->failure = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         d->result.store(OpenResult::Failed, std::memory_order_release);
-        return;
+        return 0;
     }
     d->device = id;  // opened paused: the callback does not run until Poll starts it
     d->result.store(OpenResult::Opened, std::memory_order_release);
+    return 0;
 }
 
 } // namespace
@@ -63,7 +72,11 @@ void SdlAudioDevice::OpenAsync() {
     if (d.state != State::Closed) return;
     d.state = State::Opening;
     d.result.store(OpenResult::Pending, std::memory_order_relaxed);
-    d.opener = std::thread(OpenOnHelper, &d);
+    d.opener = SDL_CreateThread(OpenOnHelper, "gf-audio-open", &d);
+    if (!d.opener) {
+        d.state = State::Failed;
+        Log::Warning(std::string("Audio: cannot start the device opener (") + SDL_GetError() + "); the game runs silent");
+    }
 }
 
 void SdlAudioDevice::Poll() {
@@ -71,7 +84,7 @@ void SdlAudioDevice::Poll() {
     if (d.state != State::Opening) return;
     const OpenResult r = d.result.load(std::memory_order_acquire);
     if (r == OpenResult::Pending) return;
-    d.opener.join();
+    JoinOpener(d);
     if (r == OpenResult::Failed) {
         d.state = State::Failed;
         Log::Warning("Audio: no output device (" + d.failure + "); the game runs silent");
@@ -86,7 +99,7 @@ void SdlAudioDevice::Poll() {
 
 void SdlAudioDevice::Close() {
     DeviceState& d = Device();
-    if (d.opener.joinable()) d.opener.join();
+    JoinOpener(d);
     if (d.state == State::Opening && d.result.load(std::memory_order_acquire) == OpenResult::Opened) d.state = State::Open;
     if (d.state == State::Open) {
         SDL_CloseAudioDevice(d.device);  // returns once the callback has finished for good

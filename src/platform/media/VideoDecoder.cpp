@@ -40,7 +40,6 @@ struct VideoDecoder::Codec {
     int64_t startPts = AV_NOPTS_VALUE;
     double lastTime = -1.0;
     double lastDuration = 0.0;
-    int64_t nextIndex = 0;
 
     ~Codec() {
         sws_freeContext(sws);
@@ -94,14 +93,16 @@ double VideoDecoder::endTime() const {
     return endTime_;
 }
 
-void VideoDecoder::Rewind() {
+void VideoDecoder::Seek(double seconds) {
+    if (!(seconds > 0.0)) seconds = 0.0;
     {
         std::lock_guard lock(mutex_);
         rewind_ = true;
+        seekTarget_ = seconds;
         queued_ = 0;
         ended_ = false;
     }
-    clockHint_.store(0.0, std::memory_order_relaxed);
+    clockHint_.store(seconds, std::memory_order_relaxed);
     changed_.notify_all();
 }
 
@@ -221,11 +222,11 @@ bool VideoDecoder::Emit(Codec& c, const void* frameArg) {
     if (time < 0.0) time = 0.0;
     c.lastTime = time;
     c.lastDuration = duration;
-    const int64_t index = c.nextIndex++;
+    const auto index = int64_t(std::llround(time / frameDuration_));
 
     // Late already: the picture after it would be due too, so nobody will ever see this one.
     // The first picture is always kept: it is what "prepared" shows.
-    if (index > 0 && time + duration <= clockHint_.load(std::memory_order_relaxed) - kTimeEpsilon) {
+    if (status() != Status::Opening && time + duration <= clockHint_.load(std::memory_order_relaxed) - kTimeEpsilon) {
         dropped_.fetch_add(1, std::memory_order_relaxed);
         return true;
     }
@@ -264,17 +265,19 @@ bool VideoDecoder::DecodeLoop(Codec& c) {
     bool draining = false;
     int badPackets = 0;
     for (;;) {
-        bool doRewind = false;
+        bool doSeek = false;
+        double target = 0.0;
         {
             std::lock_guard lock(mutex_);
             if (stop_) return false;
-            doRewind = rewind_;
+            doSeek = rewind_;
+            target = seekTarget_;
         }
-        if (doRewind) {
-            av_seek_frame(c.format, c.stream, c.startPts == AV_NOPTS_VALUE ? 0 : c.startPts, AVSEEK_FLAG_BACKWARD);
+        if (doSeek) {
+            const int64_t origin = c.startPts == AV_NOPTS_VALUE ? 0 : c.startPts;
+            av_seek_frame(c.format, c.stream, origin + int64_t(target / av_q2d(c.timeBase)), AVSEEK_FLAG_BACKWARD);
             avcodec_flush_buffers(c.codec);
             c.lastTime = -1.0;
-            c.nextIndex = 0;
             draining = false;
             std::lock_guard lock(mutex_);
             rewind_ = false;

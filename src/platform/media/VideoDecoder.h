@@ -42,7 +42,7 @@ public:
     struct Picture {
         std::vector<uint8_t> rgba;
         double time = 0.0;   // presentation time, seconds from the first picture
-        int64_t index = -1;  // decode order since the start (or the last Rewind)
+        int64_t index = -1;  // picture number: time / frameDuration, rounded
     };
 
     explicit VideoDecoder(std::string path);
@@ -76,8 +76,9 @@ public:
     // End of the last picture: its time plus its duration. Valid when reachedEnd().
     double endTime() const;
 
-    // Restarts decoding from the first picture (looping, replay after the end).
-    void Rewind();
+    // Restarts decoding at `seconds` (0: the first picture, for looping and replay): the
+    // worker seeks to the key picture before it and skips what lies before `seconds`.
+    void Seek(double seconds);
 
     // Pictures skipped because they were late (by the worker or by TakeFrame).
     int64_t droppedFrames() const { return dropped_.load(std::memory_order_relaxed); }
@@ -107,7 +108,8 @@ private:
     bool ended_ = false;       // the worker decoded the last picture
     double endTime_ = 0.0;
     bool stop_ = false;
-    bool rewind_ = false;
+    bool rewind_ = false;      // a Seek waits for the worker
+    double seekTarget_ = 0.0;
     std::string error_;
     std::atomic<double> clockHint_{0.0};
     std::atomic<int64_t> dropped_{0};

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 namespace gf {
 namespace {
@@ -85,16 +86,35 @@ void VideoPlayer::Play() {
         break;
     case State::Preparing: playRequested_ = true; break;
     case State::Prepared:
-        if (heldTime_ > 0.0) {
+        if (finished_) {
             // Played through before: start a new pass from the first picture.
-            decoder_->Rewind();
-            frame_ = -1;
+            decoder_->Seek(0.0);
             heldTime_ = 0.0;
+            finished_ = false;
         }
-        BeginPlayback(0.0);
+        BeginPlayback(heldTime_);
         break;
     case State::Paused: BeginPlayback(heldTime_); break;
     case State::Playing: break;
+    }
+}
+
+void VideoPlayer::SetTime(double seconds) {
+    if (!(seconds > 0.0)) seconds = 0.0;
+    switch (state_) {
+    case State::Playing:
+        if (std::fabs(seconds - time()) < 1e-6) return;  // "put it at 0" right after Play
+        decoder_->Seek(seconds);
+        startClock_ = Clock() - seconds;
+        break;
+    case State::Paused:
+    case State::Prepared:
+        if (std::fabs(seconds - heldTime_) < 1e-6) return;
+        decoder_->Seek(seconds);
+        heldTime_ = seconds;
+        finished_ = false;
+        break;
+    default: break;  // nothing to seek yet
     }
 }
 
@@ -110,6 +130,7 @@ void VideoPlayer::Pause() {
 void VideoPlayer::Stop() {
     decoder_.reset();
     state_ = State::Idle;
+    finished_ = false;
     playRequested_ = false;
     heldTime_ = 0.0;
     frame_ = -1;
@@ -181,10 +202,11 @@ void VideoPlayer::Step() {
     if (t + kEndEpsilon < end) return;
     endTime_ = end;
     if (looping_) {
-        decoder_->Rewind();
+        decoder_->Seek(0.0);
         startClock_ += end;  // keep the phase: the next pass started exactly at `end`
     } else {
         heldTime_ = end;
+        finished_ = true;
         state_ = State::Prepared;
     }
     loopPointReached.Invoke(*this);

@@ -67,8 +67,10 @@ public:
     bool isPrepared() const;
     bool isPlaying() const { return state_ == State::Playing; }
     bool isPaused() const { return state_ == State::Paused; }
-    // Seconds since the start of the current pass.
+    // Seconds since the start of the current pass. Setting it seeks a prepared player (the
+    // picture changes with the next played frame); before preparation it is ignored.
     double time() const;
+    void SetTime(double seconds);
     // Seconds: what the file declares, else (once played through) where it ended; 0 unknown.
     double length() const;
     // Picture size in pixels, 0 until prepared.
@@ -108,7 +110,8 @@ private:
     State state_ = State::Idle;
     bool playRequested_ = false;  // Play while preparing: start when prepared
     double startClock_ = 0.0;     // dspTime at which time() was 0 (Playing)
-    double heldTime_ = 0.0;       // time() while Paused or after the end
+    double heldTime_ = 0.0;       // time() while Paused or Prepared
+    bool finished_ = false;       // Prepared because the last pass reached the end
     double endTime_ = 0.0;        // where the last pass ended; 0 until one did
     int width_ = 0;
     int height_ = 0;

@@ -174,7 +174,14 @@ void SdlBackend::PlaceWindowFromSavedState() {
             };
             int x = 0, y = 0, w = 0, h = 0;
             if (intAt("width", w) && intAt("height", h) && w >= kMinSide * 9 / 16 && h >= kMinSide) {
+                // A size saved on a bigger display is cut down to this one.
+                SDL_Rect usable;
+                if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+                    w = std::min(w, usable.w);
+                    h = std::min(h, usable.h);
+                }
                 SDL_SetWindowSize(window_, w, h);
+                lastWindowed_ = {x, y, w, h};
                 if (intAt("x", x) && intAt("y", y)) {
                     // Only where some display can show the title bar; else keep it centred.
                     const int displays = SDL_GetNumVideoDisplays();
@@ -183,6 +190,7 @@ void SdlBackend::PlaceWindowFromSavedState() {
                         if (SDL_GetDisplayBounds(i, &b) == 0 && x + 64 > b.x && x < b.x + b.w - 64 && y >= b.y &&
                             y < b.y + b.h - 64) {
                             SDL_SetWindowPosition(window_, x, y);
+                            lastWindowed_.x = x, lastWindowed_.y = y;
                             break;
                         }
                     }
@@ -240,17 +248,37 @@ void SdlBackend::PollEvents(std::vector<AppEvent>& out) {
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
         case SDL_QUIT: out.push_back(AppEvent::Quit); break;
-        case SDL_APP_WILLENTERBACKGROUND: out.push_back(AppEvent::Paused); break;
-        case SDL_APP_DIDENTERFOREGROUND: out.push_back(AppEvent::Resumed); break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            minimized_ = true;
+            UpdatePause(out);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            minimized_ = false;
+            UpdatePause(out);
+            break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
             case SDL_WINDOWEVENT_FOCUS_LOST:
+                if (!focused_) break;
+                focused_ = false;
                 Input::ReleaseAll();
                 out.push_back(AppEvent::FocusLost);
+                UpdatePause(out);
                 break;
-            case SDL_WINDOWEVENT_FOCUS_GAINED: out.push_back(AppEvent::FocusGained); break;
-            case SDL_WINDOWEVENT_MINIMIZED: out.push_back(AppEvent::Paused); break;
-            case SDL_WINDOWEVENT_RESTORED: out.push_back(AppEvent::Resumed); break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                if (focused_) break;
+                focused_ = true;
+                UpdatePause(out);
+                out.push_back(AppEvent::FocusGained);
+                break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+                minimized_ = true;
+                UpdatePause(out);
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+                minimized_ = false;
+                UpdatePause(out);
+                break;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
             case SDL_WINDOWEVENT_RESIZED:
                 UpdateDrawableSize();
@@ -325,6 +353,13 @@ void SdlBackend::PollEvents(std::vector<AppEvent>& out) {
         lastSave_ = NowSeconds();
         SaveWindowState();
     }
+}
+
+void SdlBackend::UpdatePause(std::vector<AppEvent>& out) {
+    const bool shouldPause = !focused_ || minimized_;
+    if (shouldPause == paused_) return;
+    paused_ = shouldPause;
+    out.push_back(paused_ ? AppEvent::Paused : AppEvent::Resumed);
 }
 
 void SdlBackend::Present() { SDL_RenderPresent(renderer_); }

@@ -7,8 +7,10 @@
 // toggles desktop fullscreen, high-DPI aware (drawing uses the drawable size in pixels), vsync.
 // Size, position and fullscreen are remembered in "window.json" in the data folder: the window
 // is created hidden and placed at the first poll, when the engine has set up the data folder.
-// Focus loss and restore are reported as AppEvent::FocusLost/FocusGained (minimise/restore and
-// the mobile background events as Paused/Resumed); losing focus also releases held input.
+// Focus loss and restore are reported as AppEvent::FocusLost/FocusGained; a window that is not
+// in front (unfocused or minimised, or a mobile app sent to the background) also reports Paused
+// once and Resumed when it comes back: FocusLost then Paused, Resumed then FocusGained. Losing
+// focus releases held input.
 // Input events go to Input: mouse and touch as one pointer (mouse events synthesised from touch
 // are dropped), keys mapped to Key, controllers through SDL's game controller API.
 
@@ -47,6 +49,9 @@ private:
     void PlaceWindowFromSavedState();
     void SaveWindowState();
     void UpdateDrawableSize();
+    // A desktop game pauses while it is not in front: Paused when focus is lost or the window is
+    // minimised (once), Resumed when it is focused and shown again.
+    void UpdatePause(std::vector<AppEvent>& out);
     // Window coordinates (points) to screen pixels of the game view (bottom-left origin).
     bool WindowToScreen(float wx, float wy, float& sx, float& sy) const;
 
@@ -56,6 +61,9 @@ private:
     std::vector<_SDL_GameController*> controllers_;
     int drawableW_ = 0, drawableH_ = 0;
     bool placed_ = false;
+    bool focused_ = true;
+    bool minimized_ = false;
+    bool paused_ = false;
     bool stateDirty_ = false;
     double lastSave_ = 0.0;
     std::string statePath_;

@@ -276,7 +276,9 @@ void Canvas::RaycastAll(Vector2 screenPoint, std::vector<UIRaycastHit>& out) {
         }
         RayWalk(c->transform(), st, point, passRank, out, true);
     }
-    std::stable_sort(out.begin(), out.end(), [](const UIRaycastHit& a, const UIRaycastHit& b) {
+    // Sequences are unique, so this is a total order (and std::sort, unlike stable_sort, needs
+    // no scratch memory).
+    std::sort(out.begin(), out.end(), [](const UIRaycastHit& a, const UIRaycastHit& b) {
         if (a.passRank != b.passRank) return a.passRank > b.passRank;
         if (a.passRank < 2 && a.layer != b.layer) return a.layer > b.layer;
         if (a.order != b.order) return a.order > b.order;

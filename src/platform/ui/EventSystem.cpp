@@ -1,6 +1,7 @@
 #include "platform/ui/EventSystem.h"
 
 #include <cmath>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,33 @@ bool Execute(GameObject* target, F&& call) {
         return true;
     }
     return false;
+}
+
+bool IsAncestorOrSelf(const GameObject* ancestor, const GameObject* object) {
+    for (const Transform* t = object ? object->transform() : nullptr; t; t = t->parent()) {
+        if (t->gameObject() == ancestor) return true;
+    }
+    return false;
+}
+
+// Exit from the old hover chain and enter into the new one, below their common ancestor.
+void UpdateHover(GameObject* target) {
+    PointerEventData& d = S().data;
+    GameObject* old = d.pointerEnter.get();
+    if (old == target) return;
+    GameObject* common = nullptr;
+    if (old && target) {
+        for (Transform* t = old->transform(); t && !common; t = t->parent()) {
+            if (IsAncestorOrSelf(t->gameObject(), target)) common = t->gameObject();
+        }
+    }
+    for (Transform* t = old ? old->transform() : nullptr; t && t->gameObject() != common; t = t->parent()) {
+        Execute<IPointerExitHandler>(t->gameObject(), [&](IPointerExitHandler& h) { h.OnPointerExit(d); });
+    }
+    d.pointerEnter = target;
+    for (Transform* t = target ? target->transform() : nullptr; t && t->gameObject() != common; t = t->parent()) {
+        Execute<IPointerEnterHandler>(t->gameObject(), [&](IPointerEnterHandler& h) { h.OnPointerEnter(d); });
+    }
 }
 
 void EndPress(bool allowClick) {
@@ -101,13 +129,16 @@ void EventSystem::PointerDown(Vector2 screen, PointerButton button) {
     if (s.pressing) EndPress(false);  // a second press without a release: the first is cancelled
     Canvas::UpdateCanvases();
     PointerEventData& d = s.data;
+    const Ref<GameObject> hovered = d.pointerEnter;
     d = PointerEventData{};
+    d.pointerEnter = hovered;
     d.button = button;
     d.position = d.pressPosition = screen;
     d.eligibleForClick = true;
     GameObject* hit = RaycastTop(screen);
     d.pointerCurrentRaycast = hit;
     d.pointerPressRaycast = hit;
+    UpdateHover(hit);
     s.pressing = true;
     GameObject* pressed = ExecuteHierarchy<IPointerDownHandler>(hit, [&](IPointerDownHandler& h) { h.OnPointerDown(d); });
     if (!pressed) FindEventHandler<IPointerClickHandler>(hit, &pressed);
@@ -123,8 +154,9 @@ void EventSystem::PointerMove(Vector2 screen) {
     PointerEventData& d = s.data;
     d.delta = screen - d.position;
     d.position = screen;
-    if (!s.pressing) return;
     d.pointerCurrentRaycast = RaycastTop(screen);
+    UpdateHover(d.pointerCurrentRaycast.get());
+    if (!s.pressing) return;
     GameObject* drag = d.pointerDrag.get();
     if (!drag) return;
     if (!d.dragging) {
@@ -155,7 +187,10 @@ void EventSystem::PointerUp(Vector2 screen) {
     EndPress(true);
 }
 
-void EventSystem::CancelPress() { EndPress(false); }
+void EventSystem::CancelPress() {
+    EndPress(false);
+    UpdateHover(nullptr);
+}
 
 void EventSystem::Tap(Vector2 screen) {
     PointerDown(screen);
@@ -222,10 +257,16 @@ bool EventSystem::PressButton(std::string_view name) {
 
 void EventSystem::Poll() {
     Canvas::UpdateCanvases();
-    for (const PointerEvent& e : Input::pointerEvents()) {
+    const std::span<const PointerEvent> events = Input::pointerEvents();
+    for (size_t i = 0; i < events.size(); ++i) {
+        const PointerEvent& e = events[i];
         switch (e.type) {
             case PointerEventType::Down: PointerDown(e.screen); break;
-            case PointerEventType::Move: PointerMove(e.screen); break;
+            case PointerEventType::Move:
+                // Hovering only needs the last of a run of moves; a held press takes every one.
+                if (!S().pressing && i + 1 < events.size() && events[i + 1].type == PointerEventType::Move) break;
+                PointerMove(e.screen);
+                break;
             case PointerEventType::Up: PointerUp(e.screen); break;
             case PointerEventType::Cancel: CancelPress(); break;
         }

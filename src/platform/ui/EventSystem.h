@@ -13,7 +13,9 @@
 //   release  PointerUp to the pressed object (even off it); PointerClick when the click handler
 //            under the pointer now is the pressed object and the click was not lost; EndDrag if
 //            dragging.
-//   cancel   (focus loss, CancelPress) PointerUp and EndDrag, never a click.
+//   cancel   (focus loss, CancelPress) PointerUp and EndDrag, never a click; hover ends.
+//   hover    every press and move sends PointerExit/PointerEnter as the object under the
+//            pointer changes (a mouse pointer keeps hovering after a release).
 // All positions are screen pixels of the game view, origin bottom-left, y up.
 //
 // Class-wide state, reset by Reset() (registered as an engine reset hook).

@@ -23,12 +23,25 @@ struct PointerEventData {
     Ref<GameObject> pointerPressRaycast;    // hit at the press
     Ref<GameObject> pointerPress;           // object whose handler got the press (down or click)
     Ref<GameObject> pointerDrag;            // object whose handler gets the drag events
+    Ref<GameObject> pointerEnter;           // deepest object the pointer is over (hover)
     bool eligibleForClick = false;          // cleared when a drag begins or the press is cancelled
     bool dragging = false;
     bool useDragThreshold = true;
     int clickCount = 0;
 };
 
+// Hover: the pointer entered / left this object's area. Sent to every object from the one hit up
+// to (not including) the nearest ancestor shared with the previous hit.
+class IPointerEnterHandler {
+public:
+    virtual ~IPointerEnterHandler() = default;
+    virtual void OnPointerEnter(PointerEventData& e) = 0;
+};
+class IPointerExitHandler {
+public:
+    virtual ~IPointerExitHandler() = default;
+    virtual void OnPointerExit(PointerEventData& e) = 0;
+};
 class IPointerDownHandler {
 public:
     virtual ~IPointerDownHandler() = default;

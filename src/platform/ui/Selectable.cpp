@@ -25,6 +25,7 @@ void Selectable::SetTargetGraphic(Graphic* g) {
 Selectable::SelectionState Selectable::currentSelectionState() const {
     if (!IsInteractable()) return SelectionState::Disabled;
     if (pointerDown_) return SelectionState::Pressed;
+    if (pointerInside_) return SelectionState::Highlighted;
     return SelectionState::Normal;
 }
 
@@ -36,6 +37,7 @@ void Selectable::OnEnable() { DoStateTransition(currentSelectionState(), true); 
 
 void Selectable::OnDisable() {
     pointerDown_ = false;
+    pointerInside_ = false;
     shownValid_ = false;
     if (Graphic* g = targetGraphic()) {
         if (transition == Transition::ColorTint) g->CrossFadeColor(Color{1, 1, 1, 1}, 0, true);
@@ -59,6 +61,16 @@ void Selectable::OnPointerDown(PointerEventData& e) {
 void Selectable::OnPointerUp(PointerEventData& e) {
     if (e.button != PointerButton::Left) return;
     pointerDown_ = false;
+    DoStateTransition(currentSelectionState(), false);
+}
+
+void Selectable::OnPointerEnter(PointerEventData&) {
+    pointerInside_ = true;
+    DoStateTransition(currentSelectionState(), false);
+}
+
+void Selectable::OnPointerExit(PointerEventData&) {
+    pointerInside_ = false;
     DoStateTransition(currentSelectionState(), false);
 }
 

@@ -5,7 +5,8 @@
 //               fadeDuration seconds of unscaled time (0.1 s by default)
 //   SpriteSwap  the target image shows the pressed / disabled sprite instead of its own
 //   None        nothing
-// A selectable is interactable when its own flag is set and no canvas group above it says
+// Hovering shows the highlighted state, a held press the pressed state. A selectable is
+// interactable when its own flag is set and no canvas group above it says
 // otherwise; a non-interactable one shows the disabled state and ignores presses.
 
 #include <memory>
@@ -35,7 +36,11 @@ struct SpriteState {
     std::shared_ptr<Sprite> disabledSprite;
 };
 
-class Selectable : public Component, public IPointerDownHandler, public IPointerUpHandler {
+class Selectable : public Component,
+                   public IPointerDownHandler,
+                   public IPointerUpHandler,
+                   public IPointerEnterHandler,
+                   public IPointerExitHandler {
 public:
     enum class Transition : uint8_t { None, ColorTint, SpriteSwap };
     enum class SelectionState : uint8_t { Normal, Highlighted, Pressed, Selected, Disabled };
@@ -58,6 +63,9 @@ public:
 
     void OnPointerDown(PointerEventData& e) override;
     void OnPointerUp(PointerEventData& e) override;
+    void OnPointerEnter(PointerEventData& e) override;
+    void OnPointerExit(PointerEventData& e) override;
+    bool isPointerInside() const { return pointerInside_; }
 
     void Awake() override;
     void OnEnable() override;
@@ -73,6 +81,7 @@ protected:
 private:
     bool interactable_ = true;
     bool pointerDown_ = false;
+    bool pointerInside_ = false;
     Ref<Graphic> targetGraphic_;
     SelectionState shown_ = SelectionState::Normal;
     bool shownValid_ = false;

@@ -159,6 +159,7 @@ TEST_F(RoutineTest, RoutinesOfADestroyedOrDeactivatedOwnerNeverResume) {
     };
     for (const Case& c : cases) {
         GameObject* go = GameObject::Create("owner");
+        Ref<GameObject> goRef(go);
         auto* host = go->AddComponent<Host>();
         int resumed = 0;
         bool destroyed = false;
@@ -180,7 +181,7 @@ TEST_F(RoutineTest, RoutinesOfADestroyedOrDeactivatedOwnerNeverResume) {
         EXPECT_LE(atEnd, 3) << c.what;
         EXPECT_TRUE(destroyed) << c.what << ": the frame is freed";
         EXPECT_FALSE(RoutineRunner::IsRunning(h)) << c.what;
-        if (Object::IsAlive(go->id())) {
+        if (goRef) {
             go->SetActive(true);  // reactivation does not bring it back
             RunFrames(2);
             EXPECT_EQ(resumed, atEnd) << c.what;

@@ -254,6 +254,28 @@ TEST_F(SceneTest, InstantiateCopiesTheTreeAndRetargetsInnerRefs) {
     EXPECT_EQ(third->value, 7);
 }
 
+TEST_F(SceneTest, StartWaitsForTheFirstEnableAndInactiveCopiesStayAsleep) {
+    GameObject* go = GameObject::Create("a");
+    auto* rec = go->AddComponent<Recorder>("a");
+    rec->SetEnabled(false);
+    RunFrames(2);
+    EXPECT_EQ(Take(), (Calls{"a.Awake", "a.OnEnable", "a.OnDisable"}));
+    rec->SetEnabled(true);
+    RunFrames(1);
+    EXPECT_EQ(Take(), (Calls{"a.OnEnable", "a.Start", "a.Update", "a.LateUpdate"}));
+
+    GameObject* sleeping = GameObject::Create("s");
+    sleeping->SetActive(false);
+    sleeping->AddComponent<Recorder>("s");
+    GameObject* copy = Instantiate(sleeping);
+    EXPECT_FALSE(copy->activeSelf());
+    RunFrames(1);
+    Take();
+    copy->SetActive(true);
+    RunFrames(1);
+    EXPECT_EQ(Take(), (Calls{"s.Awake", "s.OnEnable", "s.Start", "a.Update", "s.Update", "a.LateUpdate", "s.LateUpdate"}));
+}
+
 TEST_F(SceneTest, FindSeesActiveObjectsOnly) {
     GameObject* canvas = GameObject::Create("Canvas");
     GameObject* panel = GameObject::Create("Panel", canvas->transform());

@@ -19,7 +19,7 @@ const std::vector<float> kStereoSamples = {0.0f, 0.5f, -0.5f, 0.25f, 0.75f, -0.7
 
 struct WavCase {
     const char* name;
-    WavSpec spec;
+    WavLayout layout;
     float tolerance;
 };
 
@@ -29,12 +29,12 @@ TEST_P(WavFormats, DecodeToTheSamplesThatWereWritten) {
     const WavCase& c = GetParam();
     std::vector<float> input;
     for (size_t i = 0; i < kStereoSamples.size(); ++i)
-        if (c.spec.channels == 2 || i % 2 == 0) input.push_back(kStereoSamples[i]);
+        if (c.layout.channels == 2 || i % 2 == 0) input.push_back(kStereoSamples[i]);
     std::string error;
-    auto pcm = WavDecoder::Decode(MakeWav(c.spec, input), &error);
+    auto pcm = WavDecoder::Decode(MakeWav(c.layout, input), &error);
     ASSERT_TRUE(pcm) << error;
-    EXPECT_EQ(pcm->sampleRate, int(c.spec.rate));
-    EXPECT_EQ(pcm->channels, int(c.spec.channels));
+    EXPECT_EQ(pcm->sampleRate, int(c.layout.rate));
+    EXPECT_EQ(pcm->channels, int(c.layout.channels));
     ASSERT_EQ(pcm->samples.size(), input.size());
     for (size_t i = 0; i < input.size(); ++i) EXPECT_NEAR(pcm->samples[i], input[i], c.tolerance) << "sample " << i;
 }
@@ -120,6 +120,36 @@ INSTANTIATE_TEST_SUITE_P(
                       CorruptCase{"no_data_chunk", SIZE_MAX, 44, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Random damage: flipped bytes, cut files, and chunk sizes set to extremes. Nothing may read
+// outside the buffer (the sanitizer build checks) and whatever decodes must be well formed.
+TEST(WavDecoder, SurvivesRandomDamage) {
+    const auto good = MakeWav({1, 1, 2, 44100, 16}, Sine(300.0, 44100, 64, 2));
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    int decoded = 0;
+    for (int i = 0; i < 4000; ++i) {
+        std::vector<uint8_t> bytes = good;
+        for (int n = int(next() % 4) + 1; n > 0; --n) {
+            const size_t at = next() % bytes.size();
+            if (next() % 3 == 0 && at + 4 <= bytes.size()) {
+                const uint32_t extreme = next() % 2 ? 0xFFFFFFFFu : 0x7FFFFFFFu;
+                for (int b = 0; b < 4; ++b) bytes[at + size_t(b)] = uint8_t(extreme >> (8 * b));
+            } else {
+                bytes[at] = uint8_t(next());
+            }
+        }
+        if (next() % 4 == 0) bytes.resize(next() % bytes.size());
+        if (auto pcm = WavDecoder::Decode(bytes)) {
+            ++decoded;
+            ASSERT_TRUE(pcm->channels == 1 || pcm->channels == 2);
+            ASSERT_GT(pcm->sampleRate, 0);
+            ASSERT_EQ(pcm->samples.size() % size_t(pcm->channels), 0u);
+            for (float v : pcm->samples) ASSERT_TRUE(v >= -1.0f && v <= 1.0f);
+        }
+    }
+    EXPECT_GT(decoded, 0) << "damage to sample bytes alone still decodes";
+}
+
 // ---- Ogg Vorbis -------------------------------------------------------------------------
 
 int ZeroCrossings(const std::vector<float>& interleaved, int channels, int channel) {
@@ -160,6 +190,21 @@ TEST(OggDecoder, RefusesGarbageAndBrokenHeaders) {
 
     EXPECT_FALSE(AudioClip::Decode("x", std::vector<uint8_t>{1, 2, 3}, &error));
     EXPECT_FALSE(error.empty());
+}
+
+TEST(OggDecoder, SurvivesRandomDamage) {
+    const auto good = MakeOgg(2, 44100, Sine(500.0, 44100, 4410, 2));
+    uint32_t seed = 777;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (int i = 0; i < 300; ++i) {
+        std::vector<uint8_t> bytes = good;
+        for (int n = int(next() % 6) + 1; n > 0; --n) bytes[next() % bytes.size()] = uint8_t(next());
+        if (next() % 3 == 0) bytes.resize(4 + next() % (bytes.size() - 4));
+        if (auto pcm = OggDecoder::Decode(bytes)) {
+            ASSERT_TRUE(pcm->channels == 1 || pcm->channels == 2);
+            ASSERT_LE(pcm->frames(), int64_t(OggDecoder::kMaxSeconds * 44100));
+        }
+    }
 }
 
 // ---- resampling -------------------------------------------------------------------------

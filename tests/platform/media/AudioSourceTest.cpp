@@ -9,6 +9,7 @@
 #include "platform/media/AudioClip.h"
 #include "platform/media/AudioListener.h"
 #include "platform/media/AudioMixer.h"
+#include "platform/media/AudioSettings.h"
 #include "platform/media/AudioSource.h"
 #include "platform/media/MediaRuntime.h"
 #include "support/EngineTest.h"
@@ -64,7 +65,7 @@ TEST_F(AudioSourceTest, LoopScheduledIntoTheIntroStartsOnItsSampleAndOverlapsThe
     songSource->SetLoop(true);
     RunFrames(7);
 
-    const double now = AudioMixer::Instance().dspTime();
+    const double now = AudioSettings::dspTime();
     const int64_t introStart = AudioMixer::Instance().dspFrames();
     introSource->Play();
     songSource->PlayScheduled(now + double(intro->length()) * 0.85);
@@ -251,11 +252,17 @@ TEST_F(AudioSourceTest, InstantiatedCopiesTakeSettingsNotTheSound) {
     EXPECT_TRUE(source->isPlaying()) << "the copy has a voice of its own";
 }
 
-TEST_F(AudioSourceTest, SecondListenerWarnsOnce) {
-    GameObject::Create("A")->AddComponent<AudioListener>();
+TEST_F(AudioSourceTest, SwappingListenersInAFrameIsQuietButTwoThatStayWarnOnce) {
+    AudioListener* first = GameObject::Create("Manager")->AddComponent<AudioListener>();
+    RunFrames(1);
+    Destroy(first);  // the character takes over the ears within one frame
+    GameObject::Create("Character")->AddComponent<AudioListener>();
+    RunFrames(2);
+    EXPECT_EQ(AudioListener::activeCount(), 1);
     EXPECT_TRUE(warnings.empty());
     GameObject::Create("B")->AddComponent<AudioListener>();
     GameObject::Create("C")->AddComponent<AudioListener>();
+    RunFrames(3);
     EXPECT_EQ(AudioListener::activeCount(), 3);
     EXPECT_EQ(warnings.size(), 1u);
 }

@@ -70,7 +70,7 @@ inline void PutTag(std::vector<uint8_t>& b, const char* tag) {
     for (int i = 0; i < 4; ++i) b.push_back(uint8_t(tag[i]));
 }
 
-struct WavSpec {
+struct WavLayout {
     uint16_t formatTag = 1;  // 1 PCM, 3 float, 0xFFFE extensible
     uint16_t subFormat = 1;  // for extensible
     uint16_t channels = 1;
@@ -78,13 +78,13 @@ struct WavSpec {
     uint16_t bits = 16;
 };
 
-// Encodes `samples` (interleaved, -1..1) as the WAV layout `spec` describes. An extra
+// Encodes `samples` (interleaved, -1..1) as the WAV layout `layout` describes. An extra
 // unknown chunk of odd size sits before "data" to exercise chunk skipping and padding.
-inline std::vector<uint8_t> MakeWav(const WavSpec& spec, const std::vector<float>& samples) {
+inline std::vector<uint8_t> MakeWav(const WavLayout& layout, const std::vector<float>& samples) {
     std::vector<uint8_t> data;
-    const bool isFloat = spec.formatTag == 3 || (spec.formatTag == 0xFFFE && spec.subFormat == 3);
+    const bool isFloat = layout.formatTag == 3 || (layout.formatTag == 0xFFFE && layout.subFormat == 3);
     for (float s : samples) {
-        if (isFloat && spec.bits == 32) {
+        if (isFloat && layout.bits == 32) {
             uint32_t bits;
             std::memcpy(&bits, &s, 4);
             PutU32(data, bits);
@@ -94,11 +94,11 @@ inline std::vector<uint8_t> MakeWav(const WavSpec& spec, const std::vector<float
             std::memcpy(&bits, &d, 8);
             PutU32(data, uint32_t(bits));
             PutU32(data, uint32_t(bits >> 32));
-        } else if (spec.bits == 8) {
+        } else if (layout.bits == 8) {
             data.push_back(uint8_t(std::lround(s * 127.0f) + 128));
-        } else if (spec.bits == 16) {
+        } else if (layout.bits == 16) {
             PutU16(data, uint16_t(int16_t(std::lround(s * 32767.0f))));
-        } else if (spec.bits == 24) {
+        } else if (layout.bits == 24) {
             const int32_t v = int32_t(std::lround(double(s) * 8388607.0));
             data.push_back(uint8_t(v));
             data.push_back(uint8_t(v >> 8));
@@ -112,19 +112,19 @@ inline std::vector<uint8_t> MakeWav(const WavSpec& spec, const std::vector<float
     PutU32(b, 0);  // patched below
     PutTag(b, "WAVE");
     PutTag(b, "fmt ");
-    const uint16_t blockAlign = uint16_t(spec.channels * spec.bits / 8);
-    PutU32(b, spec.formatTag == 0xFFFE ? 40 : 16);
-    PutU16(b, spec.formatTag);
-    PutU16(b, spec.channels);
-    PutU32(b, spec.rate);
-    PutU32(b, spec.rate * blockAlign);
+    const uint16_t blockAlign = uint16_t(layout.channels * layout.bits / 8);
+    PutU32(b, layout.formatTag == 0xFFFE ? 40 : 16);
+    PutU16(b, layout.formatTag);
+    PutU16(b, layout.channels);
+    PutU32(b, layout.rate);
+    PutU32(b, layout.rate * blockAlign);
     PutU16(b, blockAlign);
-    PutU16(b, spec.bits);
-    if (spec.formatTag == 0xFFFE) {
+    PutU16(b, layout.bits);
+    if (layout.formatTag == 0xFFFE) {
         PutU16(b, 22);
-        PutU16(b, spec.bits);
-        PutU32(b, spec.channels == 1 ? 4 : 3);
-        PutU16(b, spec.subFormat);
+        PutU16(b, layout.bits);
+        PutU32(b, layout.channels == 1 ? 4 : 3);
+        PutU16(b, layout.subFormat);
         for (uint8_t g : {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}) b.push_back(g);
     }
     PutTag(b, "LIST");

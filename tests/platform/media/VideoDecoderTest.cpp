@@ -70,13 +70,18 @@ TEST(VideoDecoder, FallingBehindDropsPicturesInsteadOfSlowingDown) {
     EXPECT_EQ(d.droppedFrames(), 11);
 }
 
-TEST(VideoDecoder, RewindStartsAgainFromTheFirstPicture) {
+TEST(VideoDecoder, SeekRestartsAtThePictureOfThatTime) {
     VideoDecoder d(kVideo);
     ASSERT_TRUE(d.WaitUntilSettled(5s));
     VideoDecoder::Picture p;
     ASSERT_TRUE(d.TakeFrame(5.0, true, p));
     EXPECT_TRUE(d.reachedEnd());
-    d.Rewind();
+    d.Seek(1.25);  // between key pictures 10 and 20: decodes from 10, shows 12
+    EXPECT_FALSE(d.reachedEnd());
+    ASSERT_TRUE(d.TakeFrame(1.25, true, p));
+    EXPECT_EQ(p.index, 12);
+    EXPECT_NEAR(GreyOf(p), ExpectedGrey(12), 3);
+    d.Seek(0.0);
     EXPECT_FALSE(d.reachedEnd());
     ASSERT_TRUE(d.TakeFrame(0.0, true, p));
     EXPECT_EQ(p.index, 0);

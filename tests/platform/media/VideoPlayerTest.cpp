@@ -158,6 +158,20 @@ TEST_F(VideoPlayerTest, PauseAndTheGlobalAudioPauseHoldThePicture) {
     EXPECT_EQ(ended, 0);
 }
 
+TEST_F(VideoPlayerTest, SettingTheTimeSeeks) {
+    VideoPlayer* player = NewPlayer();
+    player->SetClip(Resources::Load<VideoClip>("Test/grey_ramp"));
+    player->Play();
+    player->SetTime(0.0);  // right after Play: harmless
+    RunFrames(1);
+    player->SetTime(1.5);
+    EXPECT_NEAR(player->time(), 1.5, 1e-9);
+    RunFrames(1);
+    EXPECT_NEAR(Grey(*player->texture()), 20 + 10 * PictureAt(player->time()), 3);
+    RunSeconds(0.6f);
+    EXPECT_EQ(ended, 1) << "half a second from 1.5 s reaches the end";
+}
+
 TEST_F(VideoPlayerTest, HandlersMayStopThePlayerFromTheEndNotification) {
     VideoPlayer* player = NewPlayer();
     Subscription stopper = player->loopPointReached.Subscribe([](VideoPlayer& p) {

@@ -92,26 +92,43 @@ TEST_F(AtlasTest, ClipFramesMustBeSpritesOfTheAtlas) {
     EXPECT_EQ(log.Count("\"Ghost\" has no usable frames"), 1);
 }
 
-TEST_F(AtlasTest, RegistryLoadsEveryAtlasUnderTheRootsAndResourcesFindsThem) {
+TEST_F(AtlasTest, RegistryFindsNamesInEveryAtlasAndLoadsOnlyWhatIsUsed) {
     const std::string root = dataDir() + "/assets";
     std::filesystem::create_directories(root + "/Atlases");
     Image sheet(32, 16, 0xFF0000FF);
     ASSERT_TRUE(sheet.SavePng(root + "/Atlases/A.png"));
+    ASSERT_TRUE(sheet.SavePng(root + "/Atlases/C.png"));
     Files::WriteAtomic(root + "/Atlases/A.json", R"({"texture": "A.png", "unitsPerPixel": 2,
         "sprites": [{"name": "Sprites/Red", "x": 0, "y": 0, "w": 16, "h": 16}],
         "clips": [{"name": "Sprites/Blink", "frames": ["Sprites/Red"]}]})");
-    Files::WriteAtomic(root + "/Atlases/B.json", R"({"texture": "../A.png", "sprites": []})");
+    Files::WriteAtomic(root + "/Atlases/B.json", R"({"texture": "../A.png",
+        "sprites": [{"name": "Sprites/FromB", "x": 0, "y": 0, "w": 16, "h": 16}]})");
+    Files::WriteAtomic(root + "/Atlases/C.json", R"({"texture": "C.png",
+        "sprites": [{"name": "Sprites/FromC", "x": 0, "y": 0, "w": 16, "h": 16}]})");
     Resources::SetRootsForTests({root});
     test::LogCapture log;
     auto red = SpriteRegistry::FindSprite("Sprites/Red");
     ASSERT_NE(red, nullptr);
     EXPECT_FLOAT_EQ(red->worldWidth(), 32.0f);
     EXPECT_EQ(red->texture()->image().GetPixel(0, 0), 0xFF0000FFu);
-    EXPECT_EQ(SpriteRegistry::atlasCount(), 1u);
-    EXPECT_EQ(log.Count("B.json"), 1);  // a texture outside the folder is refused
+    EXPECT_EQ(SpriteRegistry::atlasCount(), 1u);  // C is not decoded until one of its names is used
+    EXPECT_NE(SpriteRegistry::FindSprite("Sprites/FromC"), nullptr);
+    EXPECT_EQ(SpriteRegistry::atlasCount(), 2u);
+    EXPECT_EQ(SpriteRegistry::FindSprite("Sprites/FromB"), nullptr);  // its texture leaves the folder
+    EXPECT_EQ(log.Count("B.json"), 1);
     EXPECT_EQ(Resources::Load<Sprite>("Sprites/Red"), red);
     EXPECT_NE(Resources::Load<AnimationClip>("Sprites/Blink"), nullptr);
     EXPECT_EQ(Resources::Load<Sprite>("Sprites/Nothing"), nullptr);
+    EXPECT_EQ(log.Count("\"Sprites/Nothing\" not found"), 1);
+
+    // With an index, only the atlases it lists exist.
+    Engine::Reset();
+    Resources::SetRootsForTests({root});
+    Files::WriteAtomic(root + "/Atlases/index.json", R"({"atlases": ["C.json", "../A.json"]})");
+    test::LogCapture indexLog;
+    EXPECT_NE(SpriteRegistry::FindSprite("Sprites/FromC"), nullptr);
+    EXPECT_EQ(SpriteRegistry::FindSprite("Sprites/Red"), nullptr);
+    EXPECT_EQ(indexLog.Count("../A.json"), 1);
     Resources::SetRootsForTests({});
 }
 

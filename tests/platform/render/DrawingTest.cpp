@@ -6,6 +6,7 @@
 #include "platform/Graphics.h"
 #include "platform/RenderDevice.h"
 #include "platform/Time.h"
+#include "platform/Tween.h"
 
 #include <filesystem>
 
@@ -182,6 +183,20 @@ TEST_F(DrawingTest, ColourTintAndAlphaBlend) {
     EXPECT_EQ(int((px >> 16) & 0xFF), 0);
     EXPECT_NEAR(int((px >> 8) & 0xFF), 127, 1);  // blue half
     EXPECT_EQ(int(px & 0xFF), 255);
+}
+
+TEST_F(DrawingTest, TweensFadeAndTintSpritesThroughTheirHooks) {
+    auto* r = test::MakeSpriteObject("Fade", test::SolidSprite(0xFFFFFFFF, 64, 64), {0, 0, 0});
+    Tween::Alpha(r, 0.0f, 0.5f);
+    RunSeconds(0.25f);
+    EXPECT_NEAR(r->color.a, 0.5f, 0.05f);
+    RunSeconds(0.3f);
+    EXPECT_FLOAT_EQ(r->color.a, 0.0f);
+    EXPECT_EQ(At(Frame(), {0, 0, 0}), kBlack);  // fully faded sprites are not drawn
+    r->color.a = 1.0f;
+    Tween::ColorTo(r, Color(1.0f, 0.0f, 0.0f, 1.0f), 0.2f);
+    RunSeconds(0.3f);
+    EXPECT_EQ(At(Frame(), {0, 0, 0}), kRed);
 }
 
 TEST_F(DrawingTest, ScreenSpaceOverlayDrawsOverEveryLayerAndClips) {

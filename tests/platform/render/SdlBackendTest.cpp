@@ -120,6 +120,39 @@ TEST_F(SdlBackendTest, KeyAndMouseEventsReachInput) {
     EXPECT_TRUE(Input::RightTapPressed());  // the click was on the right half
 }
 
+// Records the application callbacks it receives.
+class AppProbe : public Component {
+public:
+    void OnApplicationFocus(bool focused) override { calls += focused ? "F+" : "F-"; }
+    void OnApplicationPause(bool paused) override { calls += paused ? "P+" : "P-"; }
+    std::string calls;
+};
+
+void PushWindowEvent(Uint8 event) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = event;
+    SDL_PushEvent(&e);
+}
+
+TEST_F(SdlBackendTest, FocusAndMinimiseReachComponentsAsFocusAndPause) {
+    ASSERT_TRUE(StartSdl(288, 512));
+    auto* probe = GameObject::Create("Probe")->AddComponent<AppProbe>();
+    Engine::RunFrame();
+    Input::FeedKey(Key::Left, true);
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    Engine::RunFrame();
+    EXPECT_EQ(probe->calls, "F-P+");
+    EXPECT_FALSE(Input::GetKey(Key::Left));  // focus loss releases held keys
+    PushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);  // already paused: nothing new
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    Engine::RunFrame();
+    EXPECT_EQ(probe->calls, "F-P+F+");
+    PushWindowEvent(SDL_WINDOWEVENT_RESTORED);
+    Engine::RunFrame();
+    EXPECT_EQ(probe->calls, "F-P+F+P-");
+}
+
 TEST_F(SdlBackendTest, WindowSizeIsRememberedInTheDataFolder) {
     ASSERT_TRUE(StartSdl(300, 533));
     Engine::RunFrame();

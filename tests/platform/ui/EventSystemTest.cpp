@@ -277,9 +277,45 @@ TEST_F(EventSystemTest, PressedTintFadesOnUnscaledTime) {
     EXPECT_NEAR(b->targetGraphic()->canvasRendererColor().r, 200.0f / 255.0f, 1e-3f);
     // The element's own colour is untouched by the tint.
     EXPECT_FLOAT_EQ(b->targetGraphic()->color().r, 1.0f);
+    // Released under a mouse pointer: highlighted until the pointer leaves.
     EventSystem::PointerUp(Centre(b));
     RunFrames(8);
+    EXPECT_NEAR(b->targetGraphic()->canvasRendererColor().r, 245.0f / 255.0f, 1e-3f);
+    EXPECT_TRUE(b->isPointerInside());
+    EventSystem::PointerMove(Vector2{2, 2});
+    RunFrames(8);
+    EXPECT_FALSE(b->isPointerInside());
     EXPECT_FLOAT_EQ(b->targetGraphic()->canvasRendererColor().r, 1.0f);
+}
+
+TEST_F(EventSystemTest, HoverEntersAndExitsBelowTheCommonAncestor) {
+    struct Hover : Component, IPointerEnterHandler, IPointerExitHandler {
+        int enters = 0, exits = 0;
+        void OnPointerEnter(PointerEventData&) override { ++enters; }
+        void OnPointerExit(PointerEventData&) override { ++exits; }
+    };
+    RectTransform* panel = MakeRect("Panel", root_, {0, 0}, {800, 800});
+    panel->gameObject()->AddComponent<UIImage>();
+    auto* panelHover = panel->gameObject()->AddComponent<Hover>();
+    Button* a = MakeButton("A", panel, {-200, 0}, {200, 200});
+    Button* b = MakeButton("B", panel, {200, 0}, {200, 200});
+    EventSystem::PointerMove(Centre(a));
+    EXPECT_EQ(panelHover->enters, 1);
+    EXPECT_TRUE(a->isPointerInside());
+    // From A to B inside the panel: the panel is the common ancestor and sees nothing.
+    EventSystem::PointerMove(Centre(b));
+    EXPECT_FALSE(a->isPointerInside());
+    EXPECT_TRUE(b->isPointerInside());
+    EXPECT_EQ(panelHover->enters, 1);
+    EXPECT_EQ(panelHover->exits, 0);
+    // Off everything: both leave. Focus loss also ends hovering.
+    EventSystem::PointerMove(Vector2{1, 1});
+    EXPECT_FALSE(b->isPointerInside());
+    EXPECT_EQ(panelHover->exits, 1);
+    EventSystem::PointerMove(Centre(a));
+    EventSystem::CancelPress();
+    EXPECT_FALSE(a->isPointerInside());
+    EXPECT_EQ(panelHover->exits, 2);
 }
 
 }  // namespace

@@ -160,6 +160,13 @@ TEST_F(TextLayoutTest, CursorPositionsAdvanceAlongTheLineAndSitAtTheLineTop) {
     // The terminating entry is the caret after "d".
     EXPECT_NEAR(ch[5].cursorPos.x, ch[4].cursorPos.x + ch[4].charWidth, 0.01f);
 
+    // Line spacing multiplies the step between line tops.
+    const float step = lines[0].topY - lines[1].topY;
+    settings_.lineSpacing = 2.0f;
+    ASSERT_TRUE(layout_.Populate(text, settings_));
+    EXPECT_NEAR(layout_.lines()[0].topY - layout_.lines()[1].topY, 2.0f * step, 1.0f);
+    settings_.lineSpacing = 1.0f;
+
     // Tags take no space: "<b>ab</b>" places "a" where "ab" did.
     const std::string tagged = "<b>a</b>b";
     ASSERT_TRUE(layout_.Populate(tagged, settings_));

@@ -2,7 +2,11 @@
 // lifecycle, and the tween hooks of UI elements.
 #include <gtest/gtest.h>
 
+#include "platform/Camera.h"
 #include "platform/Graphics.h"
+#include "platform/Sprite.h"
+#include "platform/Texture.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/Image.h"
 #include "platform/Tween.h"
 #include "platform/ui/CanvasGroup.h"
@@ -147,6 +151,74 @@ TEST_F(UiDrawTest, TweensDriveAlphaColourAndAnchoredPosition) {
     EXPECT_FLOAT_EQ(group->alpha, 0.0f);
     EXPECT_NEAR(rt->anchoredPosition().x, 120.0f, 1e-3f);
     EXPECT_NEAR(rt->anchoredPosition().y, -40.0f, 1e-3f);
+}
+
+// A sprite of one colour, w x h pixels.
+std::shared_ptr<Sprite> SolidSprite(int w, int h, uint32_t rgba) {
+    return Sprite::FromTexture(Texture::FromImage(Image(w, h, rgba)), 1.0f, "solid");
+}
+
+TEST_F(UiDrawTest, PreserveAspectLetterboxesTheSpriteInsideTheRect) {
+    UIImage* img = MakeImage("Wide", root_, {0, 0}, {400, 400});
+    img->sprite = SolidSprite(4, 2, 0xFF0000FFu);
+    img->preserveAspect = true;
+    const Rect drawn = img->DrawnRect();
+    EXPECT_FLOAT_EQ(drawn.width, 400.0f);
+    EXPECT_FLOAT_EQ(drawn.height, 200.0f);
+    EXPECT_FLOAT_EQ(drawn.y, -100.0f);
+    RunFrames(1);
+    EXPECT_EQ(PixelAt({0, 0}) >> 8, 0xFF0000u);
+    EXPECT_EQ(PixelAt({0, 150}) >> 8, 0x000000u);
+    img->preserveAspect = false;
+    RunFrames(1);
+    EXPECT_EQ(PixelAt({0, 150}) >> 8, 0xFF0000u);
+}
+
+TEST_F(UiDrawTest, SpriteSwapShowsThePressedAndDisabledSprites) {
+    Button* b = MakeButton("Swap", root_, {0, 0}, {300, 300});
+    b->transition = Selectable::Transition::SpriteSwap;
+    b->spriteState.pressedSprite = SolidSprite(2, 2, 0x00FF00FFu);
+    b->spriteState.disabledSprite = SolidSprite(2, 2, 0x808080FFu);
+    auto* img = dynamic_cast<UIImage*>(b->targetGraphic());
+    ASSERT_NE(img, nullptr);
+    img->sprite = SolidSprite(2, 2, 0x0000FFFFu);
+    RunFrames(1);
+    EXPECT_EQ(PixelAt({0, 0}) >> 8, 0x0000FFu);
+    EventSystem::PointerDown(ScreenCentre(b));
+    RunFrames(1);
+    EXPECT_EQ(img->overrideSprite, b->spriteState.pressedSprite);
+    EXPECT_EQ(PixelAt({0, 0}) >> 8, 0x00FF00u);
+    EventSystem::PointerUp(ScreenCentre(b));
+    EXPECT_EQ(img->overrideSprite, nullptr);
+    b->SetInteractable(false);
+    EXPECT_EQ(img->overrideSprite, b->spriteState.disabledSprite);
+}
+
+TEST_F(UiDrawTest, WorldSpaceCanvasDrawsInTheWorldAndTakesTouchesThroughTheCamera) {
+    GameObject* cam = GameObject::Create("Main Camera");
+    cam->SetTag("MainCamera");
+    cam->transform()->SetPosition({0, 0, -10});
+    cam->AddComponent<Camera>()->backgroundColor = Color{0, 0, 0, 1};
+    canvas_->gameObject()->SetActive(false);
+
+    GameObject* worldCanvas = GameObject::Create("WorldCanvas");
+    auto* rt = worldCanvas->AddComponent<RectTransform>();
+    rt->SetSizeDelta(Vector2{400, 400});
+    rt->SetPosition(Vector3{300, 0, 0});
+    worldCanvas->AddComponent<Canvas>()->SetRenderMode(RenderMode::WorldSpace);
+    int clicks = 0;
+    Button* b = MakeButton("WorldButton", rt, {0, 0}, {400, 400}, &clicks);
+    dynamic_cast<UIImage*>(b->targetGraphic())->SetColor(Color{1, 1, 0, 1});
+    RunFrames(1);
+    const Vector3 screen = cam->GetComponent<Camera>()->WorldToScreenPoint(Vector3{300, 0, 0});
+    Image frame;
+    ASSERT_TRUE(Graphics::CaptureLastFrame(frame));
+    const uint32_t p = frame.GetPixel(static_cast<int>(screen.x), frame.height() - 1 - static_cast<int>(screen.y));
+    EXPECT_EQ(p >> 8, 0xFFFF00u);
+    EventSystem::Tap(Vector2{screen.x, screen.y});
+    EXPECT_EQ(clicks, 1);
+    EventSystem::Tap(Vector2{5, 5});
+    EXPECT_EQ(clicks, 1);
 }
 
 }  // namespace

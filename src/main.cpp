@@ -21,6 +21,9 @@
 #include "generation/WorldDump.h"
 #include "localization/TextLocalizationManager.h"
 #include "platform/Application.h"
+#include "presentation/EnvironmentTemplates.h"
+#include "presentation/WorldPreviewScene.h"
+#include "presentation/WorldRenderer.h"
 #include "platform/Backend.h"
 #include "platform/Engine.h"
 #include "platform/Graphics.h"
@@ -232,6 +235,9 @@ std::string Parse(int argc, char** argv, Launch& launch) {
 void RegisterModules() {
     MediaRuntime::Install();
     RegisterSandboxScene();
+    EnvironmentTemplates::Register();
+    BWorldRenderer::Register();
+    RegisterWorldPreviewScene();
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 //                and on Engine::Reset / quit. Only for components that were awoken.
 // Within one object the calls are interleaved per component: A.Awake, A.OnEnable, B.Awake, ...
 // OnApplicationPause / OnApplicationFocus reach every awoken component (active or not is not
-// checked, like the reference platform) when the backend reports them; OnApplicationQuit reaches
+// checked: a paused app pauses everything) when the backend reports them; OnApplicationQuit reaches
 // all of them when the app quits, before the final OnDisable/OnDestroy. There is no
 // OnApplicationPause(false) at start-up. Pause and focus arrive at the start of the frame, in the
 // order the backend reported them; game code must not rely on one coming before the other.

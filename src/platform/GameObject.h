@@ -84,7 +84,7 @@ public:
     static std::vector<T*> FindObjectsOfType();
 
     // Keeps the object (and its children) through scene loads. A child object is promoted to its
-    // root, as the reference platform effectively requires roots.
+    // root: only whole trees survive a load, never a child without its parent.
     static void DontDestroyOnLoad(GameObject* object);
     bool isDontDestroyOnLoad() const { return dontDestroyOnLoad_; }
 

@@ -30,7 +30,7 @@ struct Mathf {
     static float Ceil(float v) { return std::ceil(v); }
     static int FloorToInt(float v) { return static_cast<int>(std::floor(v)); }
     static int CeilToInt(float v) { return static_cast<int>(std::ceil(v)); }
-    // Half to even (2.5 -> 2, 3.5 -> 4), like the reference platform.
+    // Half to even (2.5 -> 2, 3.5 -> 4): game arithmetic was tuned with this rounding.
     static float Round(float v) { return std::nearbyint(v); }
     static int RoundToInt(float v) { return static_cast<int>(std::nearbyint(v)); }
     // Sign(0) is 1 on purpose.
@@ -192,7 +192,8 @@ struct Rect {
 };
 
 // ---- 6. Quaternion -------------------------------------------------------------------------
-// Unit rotation. Euler angles (degrees) apply z first, then x, then y, as the reference platform.
+// Unit rotation. Euler angles (degrees) apply z first, then x, then y (so a pure z angle reads back
+// unchanged, and authored x/y/z triples mean what their authors saw).
 struct Quaternion {
     float x = 0.0f, y = 0.0f, z = 0.0f, w = 1.0f;
     constexpr Quaternion() = default;

@@ -1,6 +1,6 @@
 #pragma once
-// The process-wide pseudo-random generator (xorshift-128 state seeded like the reference
-// platform's). Ranges follow the game's conventions exactly:
+// The process-wide pseudo-random generator (xorshift-128; one seed word expanded into the state by
+// a multiplicative recurrence). Ranges follow the game's conventions exactly:
 //   value()               uniform in [0, 1], both ends included;
 //   Range(int a, int b)   a <= x < b (a == b returns a; reversed bounds are swapped, and the
 //                         result is then in [b, a), the same half-open rule);

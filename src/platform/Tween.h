@@ -26,8 +26,8 @@
 //
 // Eases follow the published Penner curves with overshoot 1.70158 and elastic period 0.3, plus
 // Spring, Punch and Shake (Punch and Shake start and end at 0, so the property returns exactly to
-// its start value). Unlike some libraries, InExpo/OutExpo/InOutExpo are pinned to exactly 0 and 1
-// at their ends, as in Penner's own definitions, so a tween with them lands on its target.
+// its start value). InExpo/OutExpo/InOutExpo are pinned to exactly 0 and 1
+// at their ends, as the published curve definitions do, so a tween with them lands on its target.
 //
 // Loops: SetLoops(n, LoopType::Clamp) plays n times; SetLoops(n, LoopType::PingPong) makes n round
 // trips (ending back at `from`); n < 0 repeats forever (with Once it is ignored).

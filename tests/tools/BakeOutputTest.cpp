@@ -18,6 +18,7 @@
 #include "Source.h"
 #include "Synth.h"
 #include "generation/GameEnvironment.h"
+#include "platform/Atlas.h"
 #include "world/Player.h"
 
 namespace gf::bake {
@@ -99,6 +100,24 @@ TEST(BakedAtlases, ClipFramesAreSpritesOfTheSameAtlas) {
             for (const json& f : c.at("frames")) EXPECT_TRUE(sprites.count(f.get<std::string>())) << c.at("name") << " frame " << f;
         }
     }
+}
+
+// The game's own loader keeps every sprite and clip (it skips malformed entries with a log).
+TEST(BakedAtlases, GameLoaderAcceptsEveryEntry) {
+    for (const AtlasFile& a : Atlases()) {
+        std::shared_ptr<gf::Atlas> loaded = gf::Atlas::Load(kAssets + "/Atlases/" + a.name + ".json");
+        ASSERT_TRUE(loaded) << a.name;
+        EXPECT_EQ(loaded->sprites().size(), a.doc.at("sprites").size()) << a.name;
+        EXPECT_EQ(loaded->clips().size(), a.doc.at("clips").size()) << a.name;
+    }
+    std::shared_ptr<gf::Atlas> grass = gf::Atlas::Load(kAssets + "/Atlases/Env_Grass.json");
+    ASSERT_TRUE(grass);
+    std::shared_ptr<gf::Sprite> block = grass->FindSprite("Sprites/Environments/Grass/NormalBlock_01");
+    ASSERT_TRUE(block);
+    EXPECT_FLOAT_EQ(block->worldWidth(), 192.f);  // one cell of the grid
+    std::shared_ptr<gf::AnimationClip> flow = grass->FindClip("Sprites/Environments/Grass/Elevator_MovingMid/MidFlow");
+    ASSERT_TRUE(flow);
+    EXPECT_EQ(flow->frameCount(), 6);
 }
 
 // The names the game's code builds from its enumerations and resource paths.

@@ -8,6 +8,7 @@
 #include "Atlas.h"
 #include "Bake.h"
 #include "Music.h"
+#include "Png.h"
 #include "Source.h"
 #include "Synth.h"
 
@@ -110,6 +111,20 @@ TEST(BakePipeline, BakeIsDeterministic) {
         EXPECT_FALSE(x.empty()) << f;
         EXPECT_TRUE(x == y) << f << " differs between two bakes";
     }
+}
+
+TEST(BakePipeline, ContactSheetShowsTheSetOnAnOpaqueSheet) {
+    const std::string art = std::string(GF_SOURCE_DIR) + "/art";
+    fs::path out = TempDir("contact") / "secret.png";
+    WriteContactSheet(art, "Secret", out.string());
+    int w = 0, h = 0;
+    std::vector<uint8_t> px;
+    std::string err;
+    ASSERT_TRUE(ReadPng(out.string(), w, h, px, err)) << err;
+    EXPECT_EQ(w, 2320);
+    EXPECT_GT(h, 1024);  // the mock screen and at least the set below it
+    for (size_t i = 3; i < px.size(); i += 4) ASSERT_EQ(px[i], 255) << "transparent pixel " << i / 4;
+    EXPECT_THROW(WriteContactSheet(art, "Desert", (TempDir("contact") / "x.png").string()), BakeError);
 }
 
 TEST(BakePipeline, UnknownJobIsAnError) {

@@ -32,8 +32,8 @@ std::string Num(float v) {
     return s;
 }
 
-// Shelf packing, tallest first (ties by name), into the narrowest power-of-two texture that
-// holds everything; height is then trimmed to the next power of two that fits.
+// Shelf packing, tallest first (ties by name), at one texture width. Textures need not be
+// powers of two for our renderers, so sizes are only rounded up to 16 px.
 bool TryPack(const Atlas& a, const std::vector<size_t>& order, int texW, std::vector<PlacedSprite>& out, int& usedH) {
     int x = 0, y = 0, shelfH = 0;
     for (size_t i : order) {
@@ -75,22 +75,25 @@ std::vector<PlacedSprite> PackAtlas(const Atlas& a, int& texW, int& texH) {
         if (a.sprites[l].image.H() != a.sprites[r].image.H()) return a.sprites[l].image.H() > a.sprites[r].image.H();
         return a.sprites[l].name < a.sprites[r].name;
     });
-    std::vector<PlacedSprite> placed(a.sprites.size());
-    long long area = 0;
-    for (const SpriteImage& s : a.sprites)
-        area += (long long)(s.image.W() + 2 * kGutter) * (s.image.H() + 2 * kGutter);
-    for (int w = 64; w <= kMaxSide; w *= 2) {
-        if ((long long)w * kMaxSide < area) continue;
+    std::vector<PlacedSprite> placed(a.sprites.size()), trial(a.sprites.size());
+    int widest = 0;
+    for (const SpriteImage& s : a.sprites) widest = std::max(widest, s.image.W() + 2 * kGutter);
+    // Every width in 16-px steps: keep the smallest texture, and of equal ones the squarer.
+    long long bestArea = -1;
+    int bestSide = 0;
+    for (int w = std::max(16, (widest + 15) / 16 * 16); w <= kMaxSide; w += 16) {
         int usedH = 0;
-        if (!TryPack(a, order, w, placed, usedH)) continue;
-        int h = 1;
-        while (h < usedH) h *= 2;
-        // Prefer squarer textures: widen while that lowers the larger side.
-        if (h > w * 2 && w < kMaxSide) continue;
-        texW = w;
-        texH = std::max(h, 1);
-        return placed;
+        if (!TryPack(a, order, w, trial, usedH)) continue;
+        int h = std::max(16, (usedH + 15) / 16 * 16);
+        long long area = (long long)w * h;
+        int side = std::max(w, h);
+        if (bestArea < 0 || area < bestArea || (area == bestArea && side < bestSide)) {
+            bestArea = area, bestSide = side;
+            texW = w, texH = h;
+            placed = trial;
+        }
     }
+    if (bestArea >= 0) return placed;
     throw BakeError("atlas " + a.name + ":0: sprites do not fit in 2048 x 2048");
 }
 

@@ -619,6 +619,11 @@ Atlas BuildBackgroundAtlas(const SourceFile& f, const std::string& name) {
             V2 p{60 + Hash01(s, uint32_t(i)) * 170, 60 + i * 45.f};
             c.Fill(Circle(p, 22 + i * 3.f), WithAlpha(Darken(e.C("skyTop"), 0.2f), 0.4f));
         }
+        for (int i = 0; i < 40; ++i) {  // drifting embers
+            V2 p{Hash01(s, uint32_t(i), 8) * w, Hash01(s, uint32_t(i), 9) * 480};
+            c.Fill(Circle(p, 0.8f + Hash01(s, uint32_t(i), 10) * 1.4f), WithAlpha(e.C("particle"), 0.35f + 0.5f * Hash01(s, uint32_t(i), 11)));
+        }
+        c.Fill(RoundBox({w / 2.f, 505}, w / 2.f + 2, 14, 0), Linear({0, 490}, WithAlpha(e.C("glow"), 0), {0, 512}, WithAlpha(e.C("glow"), 0.55f)));
     } else {  // planets
         for (int i = 0; i < 60; ++i) {
             V2 p{Hash01(s, uint32_t(i)) * w, Hash01(s, uint32_t(i), 1) * h};

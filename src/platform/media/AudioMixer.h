@@ -1,5 +1,6 @@
 #pragma once
-// AudioMixer: our software mixer, 48 kHz stereo float, any number of voices.
+// AudioMixer: our software mixer, 48 kHz stereo float, any number of voices (up to 65536
+// at once; CreateVoice gives an empty id beyond that, and calls with it do nothing).
 //
 // Threads. Two roles: the game thread (every public call except Mix) and the mixing thread
 // (Mix). With an audio device open the mixing thread is the device callback; without one
@@ -22,11 +23,12 @@
 // of a playing voice ramp linearly over one mixed block (about 10 ms) to avoid clicks; a
 // voice that starts begins at full gain on its first sample.
 //
-// The clock. `dspFrames` counts the frames mixed since start (or Reset), including the block
-// being mixed right now, which is the first frame a command sent now can reach; dspTime =
-// dspFrames / 48000 seconds. It advances in block-sized steps and stands still while the
-// mixer is globally paused: every voice, every scheduled start and the clock freeze together,
-// so a start due 3 s after scheduling that is paused 1 s in sounds 2 s after resuming.
+// The clock. `dspFrames` counts the frames mixed since start (or Reset); while a block is
+// being mixed it already includes that block, so it always names the first frame a command
+// sent now can still reach. dspTime = dspFrames / 48000 seconds. It advances in block-sized
+// steps and stands still while the mixer is globally paused: every voice, every scheduled
+// start and the clock freeze together, so a start due 3 s after scheduling that is paused
+// 1 s in sounds 2 s after resuming.
 // A start scheduled in the past begins at once and skips the audio that would already have
 // played; a negative time counts as 0.
 

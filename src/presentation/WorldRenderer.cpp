@@ -1,0 +1,174 @@
+#include "presentation/WorldRenderer.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "app/DisablePrinter.h"
+#include "generation/ChunkGenerator.h"
+#include "generation/DifficultyManager.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "presentation/ObjectPool.h"
+#include "presentation/PfxPoolManager.h"
+#include "presentation/PrefabCache.h"
+#include "world/BreakableBlock.h"
+#include "world/ElevatorBlock.h"
+#include "world/InputManager.h"
+#include "world/Player.h"
+#include "world/PlayerBlock.h"
+#include "world/TraversableBlock.h"
+#include "world/World.h"
+
+namespace gf {
+
+namespace {
+const bool registered = [] {
+    Engine::AddResetHook([] { BWorldRenderer::Reset(); });
+    return true;
+}();
+
+// How many blocks of each pooled kind the world holds, to size the pools. "Plain" counts the
+// exact kind only; the others count the kind and every kind derived from it.
+struct KindCounts {
+    int crates = 0, plainWalkable = 0, floating = 0, elevators = 0, spikes = 0, turrets = 0, plainBreakable = 0;
+};
+
+KindCounts CountKinds(const World& world) {
+    KindCounts n;
+    for (const std::shared_ptr<Block>& b : world.AllBlocksSet()) {
+        if (b->Is<CrateBlock>()) ++n.crates;
+        if (b->isBase<TraversableBlock>()) ++n.plainWalkable;
+        if (b->Is<FloatingBlock>()) ++n.floating;
+        if (b->Is<ElevatorBlock>()) ++n.elevators;
+        if (b->Is<SpikeBlock>()) ++n.spikes;
+        if (b->Is<TurretBlock>()) ++n.turrets;
+        if (b->isBase<BreakableBlock>()) ++n.plainBreakable;
+    }
+    return n;
+}
+}  // namespace
+
+BWorldRenderer::~BWorldRenderer() {
+    if (instance == this) instance = nullptr;
+}
+
+bool BWorldRenderer::IsInVisibleWindow(int32_t columnOffset, int64_t rowOffset) {
+    return std::abs(columnOffset) < VisibleColumns && std::llabs(rowOffset) < VisibleRows;
+}
+
+void BWorldRenderer::Register() {
+    BDifficultyManager::AttachWorldRenderer = [](GameObject& holder) { holder.AddComponent<BWorldRenderer>(); };
+}
+
+void BWorldRenderer::Start() { StartRoutine(BringWorldToLife()); }
+
+Routine BWorldRenderer::BringWorldToLife() {
+    instance = this;
+    // BGameplayLoading.isLoading = true belongs here once the loading component exists.
+    GameObject* parent = GameObject::Create("regularParent", transform());
+    parent->AddComponent<BDisablePrinter>();
+    BlockParent = parent;
+    currentGenerator = std::make_unique<ChunkGenerator>();
+    co_await PrefabCache::FillCache();
+
+    BDifficultyManager* difficulty = BDifficultyManager::Instance();
+    const int32_t forks = difficulty && difficulty->HasDifficulty() ? difficulty->CurrentDifficulty().Generation.Forks : 0;
+    co_await currentGenerator->CreateCurrentEnvironment(World::Instance(), forks);
+
+    World::Instance().AddPlayer();
+    const KindCounts counts = CountKinds(World::Instance());
+    BreakableBlock::CrystalPool().Fill(30);
+    CrateBlock::CratePool().Fill(20);
+    StartRoutine(CrateBlock::CratePool().TopUp(counts.crates - 20, 10));
+    TraversableBlock::TraversablePool().Fill(30);
+    StartRoutine(TraversableBlock::TraversablePool().TopUp(counts.plainWalkable - 30, 10));
+    co_await NextFrame();
+
+    FloatingBlock::FloatingPool().Fill(10);
+    StartRoutine(FloatingBlock::FloatingPool().TopUp(counts.floating - 10, 10));
+    if (difficulty && difficulty->HasDifficulty()) {
+        const SingleEnvironmentValues& record = difficulty->CurrentDifficulty();
+        if (record.ElevatorChance.End > 0.0f) {
+            StartRoutine(ElevatorBlock::ElevatorPool().Fill(counts.elevators, 5));
+            ElevatorBlock::ElevatorMidPool().Fill(15);
+        }
+        if (record.AllowedHazards.Spikes) StartRoutine(SpikeBlock::SpikePool().Fill(counts.spikes, 20));
+        if (record.AllowedHazards.Turret) StartRoutine(TurretBlock::TurretPool().Fill(counts.turrets, 20));
+    }
+    PfxPoolManager::FillPoolForCurrent();
+    BreakableBlock::BreakablePool().Fill(50);
+    StartRoutine(BreakableBlock::BreakablePool().TopUp(counts.plainBreakable - 50, 10));
+    StartRoutine(waitToPrune());
+    PrefabCache::LoadAudio();
+    co_await NextFrame();
+
+    if (PlayerBlock* player = Player::PlayerBlock.get()) {
+        if (GameObject* visual = player->CreateVisual())
+            visual->transform()->SetParent(BlockParent->transform(), true);
+    }
+    live = true;
+    co_await NextFrame();
+
+    PlayerBlock* player = Player::PlayerBlock.get();
+    updateWorld(player ? World::Instance().Item(player->x, player->y - (player->y > 0 ? 1 : 0)) : nullptr);
+    beforeMove = BInputManager::HandleBeforePlayerMoved.Subscribe([this](Block* target) { updateWorld(target); });
+}
+
+void BWorldRenderer::updateWorld(Block* target) {
+    if (visibilityRoutine) StopRoutine(visibilityRoutine);
+    visibilityRoutine = {};
+    const Block* centre = target ? target : Player::PlayerBlock.get();
+    if (!centre || !gameObject()->activeInHierarchy()) return;
+    visibilityRoutine = StartRoutine(UpdateWorldRoutine(centre->x, centre->y));
+}
+
+Routine BWorldRenderer::UpdateWorldRoutine(int32_t centreX, uint32_t centreY) {
+    const World& world = World::Instance();
+    if (world.Blocks().empty()) co_return;
+    // Read once: columns made while the sweep runs (incoming blocks) wait for the next move.
+    const int64_t left = world.MinColumn();
+    const int64_t right = world.MaxColumn();
+    const int64_t furthest = std::max(int64_t(centreX) - left, right - int64_t(centreX));
+    for (int64_t d = 0; d <= furthest; ++d) {
+        ProcessColumn(static_cast<int32_t>(centreX + d), static_cast<int32_t>(d), centreY);
+        if (d > 0) ProcessColumn(static_cast<int32_t>(centreX - d), static_cast<int32_t>(d), centreY);
+        co_await NextFrame();
+    }
+}
+
+void BWorldRenderer::ProcessColumn(int32_t x, int32_t distance, uint32_t centreY) {
+    const auto& columns = World::Instance().Blocks();
+    const auto column = columns.find(x);
+    if (column == columns.end()) return;
+    const Block* character = Player::PlayerBlock.get();
+    Transform* parent = BlockParent ? BlockParent->transform() : nullptr;
+    for (const auto& [row, block] : column->second) {
+        if (block.get() == character) continue;
+        const bool visible = IsInVisibleWindow(distance, int64_t(centreY) - int64_t(row));
+        if (!block->TransformHandle) {
+            if (!visible) continue;
+            // A block whose template is missing gets no visual (its path was logged once).
+            if (GameObject* visual = block->CreateVisual()) visual->transform()->SetParent(parent, true);
+            continue;
+        }
+        block->SetActive(visible);
+    }
+}
+
+Routine BWorldRenderer::waitToPrune() {
+    for (;;) {
+        co_await Seconds(PruneInterval);
+        const PlayerBlock* character = Player::PlayerBlock.get();
+        if (World::InSpecial || !character || character->y <= PruneRowsBelow) continue;
+        World::Instance().PruneChunks(character->y - PruneRowsBelow, currentGenerator.get());
+    }
+}
+
+void BWorldRenderer::OnDestroy() {
+    if (GameObject* parent = BlockParent.get()) Destroy(parent);
+    beforeMove.Unsubscribe();
+    if (instance == this) instance = nullptr;
+}
+
+}  // namespace gf

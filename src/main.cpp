@@ -21,9 +21,6 @@
 #include "generation/WorldDump.h"
 #include "localization/TextLocalizationManager.h"
 #include "platform/Application.h"
-#include "presentation/EnvironmentTemplates.h"
-#include "presentation/WorldPreviewScene.h"
-#include "presentation/WorldRenderer.h"
 #include "platform/Backend.h"
 #include "platform/Engine.h"
 #include "platform/Graphics.h"
@@ -31,6 +28,9 @@
 #include "platform/SceneManager.h"
 #include "platform/Stats.h"
 #include "platform/media/MediaRuntime.h"
+#include "presentation/EnvironmentTemplates.h"
+#include "presentation/WorldPreviewScene.h"
+#include "presentation/WorldRenderer.h"
 #include "progression/SaveDump.h"
 
 namespace {

@@ -207,6 +207,40 @@ private:
     int touching_ = 0;
 };
 
+// The baked art when the atlases are there, else the sheet made above (a checkout that has not
+// baked its assets still gets a working test bed).
+struct Art {
+    std::shared_ptr<Sprite> backdrop, crate, crate2, spark;
+    std::shared_ptr<Sprite> blocks[3];
+    std::shared_ptr<AnimationClip> idle, jump, coin;
+    bool baked = false;
+};
+
+Art PickArt(const Sheet& sheet) {
+    Art art;
+    auto sprite = [](const char* name, const std::shared_ptr<Sprite>& fallback) {
+        auto found = SpriteRegistry::FindSprite(name);
+        return found ? found : fallback;
+    };
+    art.backdrop = sprite("Sprites/Environments/Grass/Background", nullptr);
+    art.baked = art.backdrop != nullptr;
+    if (!art.baked) art.backdrop = sheet.backdrop;
+    art.crate = sprite("Sprites/Environments/Grass/Crate_01", sheet.crate);
+    art.crate2 = sprite("Sprites/Environments/Grass/Crate_02", sheet.crate);
+    art.spark = sprite("Sprites/Effects/CoinKeyPfx", sheet.spark);
+    const char* blocks[3] = {"Sprites/Environments/Grass/TopBlock_01", "Sprites/Environments/Grass/TopBlock_02",
+                             "Sprites/Environments/Grass/TopBlock_03"};
+    for (int i = 0; i < 3; ++i) art.blocks[i] = sprite(blocks[i], sheet.block);
+    auto clip = [](const char* name, const std::shared_ptr<AnimationClip>& fallback) {
+        auto found = SpriteRegistry::FindClip(name);
+        return found ? found : fallback;
+    };
+    art.idle = clip("Sprites/Characters/Gloop/Idle", sheet.idle);
+    art.jump = clip("Sprites/Characters/Gloop/Jump", sheet.jump);
+    art.coin = SpriteRegistry::FindClip("Sprites/Pickups/Coin/Spin");
+    return art;
+}
+
 GameObject* MakeSprite(const char* name, const std::shared_ptr<Sprite>& sprite, const char* layer, int order,
                        Vector3 position, Transform* parent = nullptr) {
     GameObject* go = GameObject::Create(name, parent);
@@ -219,6 +253,7 @@ GameObject* MakeSprite(const char* name, const std::shared_ptr<Sprite>& sprite, 
 
 void BuildSandbox() {
     const Sheet sheet = MakeSheet();
+    const Art art = PickArt(sheet);
 
     GameObject* cameraObject = GameObject::Create("Main Camera");
     cameraObject->SetTag("MainCamera");
@@ -226,28 +261,28 @@ void BuildSandbox() {
     auto* camera = cameraObject->AddComponent<Camera>();
     camera->backgroundColor = Color(0.10f, 0.12f, 0.22f);
 
-    // Background: a column of backdrop tiles stretched over the view.
-    GameObject* backdrop = MakeSprite("Backdrop", sheet.backdrop, "Background", 0, {0, 0, 50});
-    backdrop->transform()->SetLocalScale({9.0f, 8.0f, 1.0f});
+    // Background: the baked environment backdrop fills the view; the home-made tile is stretched.
+    GameObject* backdrop = MakeSprite("Backdrop", art.backdrop, "Background", 0, {0, 0, 50});
+    if (!art.baked) backdrop->transform()->SetLocalScale({9.0f, 8.0f, 1.0f});
 
     // Terrain: a row of blocks, baked into one merged mesh (as scenery does).
     GameObject* ground = GameObject::Create("Ground");
     ground->transform()->SetPosition({0, -700, 0});
     for (int i = -3; i <= 3; ++i)
-        MakeSprite(("Block" + std::to_string(i + 3)).c_str(), sheet.block, "Terrain", 0, {float(i) * 192.0f, 0, 0},
-                   ground->transform());
+        MakeSprite(("Block" + std::to_string(i + 3)).c_str(), art.blocks[(i + 3) % 3], "Terrain", 0,
+                   {float(i) * 192.0f, 0, 0}, ground->transform());
     ground->AddComponent<MergedMesh>()->Merge();
 
     // Crates stacked across layers: the "IncomingBlocks" crate overlaps the terrain one.
-    MakeSprite("Crate", sheet.crate, "Terrain", 1, {-384, -508, 0});
-    GameObject* incoming = MakeSprite("IncomingCrate", sheet.crate, "IncomingBlocks", 0, {-300, -440, 0});
+    MakeSprite("Crate", art.crate, "Terrain", 1, {-384, -508, 0});
+    GameObject* incoming = MakeSprite("IncomingCrate", art.crate2, "IncomingBlocks", 0, {-300, -440, 0});
     incoming->transform()->SetLocalEulerAngles({0, 0, 15});
 
     // The character: animated, with a jump on every tap.
-    GameObject* player = MakeSprite("Gloop", sheet.idle->frames[0], "Player", 0, {0, -604, 0});
+    GameObject* player = MakeSprite("Gloop", art.idle->frames[0], "Player", 0, {0, -604, 0});
     auto* animator = player->AddComponent<Animator>();
-    animator->AddState(sheet.idle, "Idle");
-    animator->AddState(sheet.jump, "Jump");
+    animator->AddState(art.idle, "Idle");
+    animator->AddState(art.jump, "Jump");
     animator->AddTransition("Idle", "Jump", "JumpTrigger");
     animator->AddExitTransition("Jump", "Idle");
     player->AddComponent<BoxCollider2D>(Vector2{120.0f, 150.0f})->offset = {0, 75};
@@ -272,7 +307,7 @@ void BuildSandbox() {
     ps->startColor = Color(1.0f, 0.85f, 0.35f);
     ps->colorOverLifeEnd = Color(1.0f, 0.4f, 0.2f, 0.0f);
     ps->sizeOverLifeEnd = 0.3f;
-    ps->sprite = sheet.spark;
+    ps->sprite = art.spark;
     ps->blend = BlendMode::Additive;
     ps->SetSortingLayerName("Effects");
     ps->SetRandomSeed(7);
@@ -284,17 +319,23 @@ void BuildSandbox() {
     tap->startSpeed = {200.0f, 400.0f};
     tap->startSize = {16.0f, 32.0f};
     tap->colorOverLifeEnd = Color(1, 1, 1, 0);
-    tap->sprite = sheet.spark;
+    tap->sprite = art.spark;
     tap->SetSortingLayerName("Effects");
     tap->SetSortingOrder(1);
 
     // A trigger pair: the ring swings through the lamp crate, which turns red while they touch.
-    GameObject* lamp = MakeSprite("TriggerLamp", sheet.crate, "Default", 0, {-250, 350, 0});
+    GameObject* lamp = MakeSprite("TriggerLamp", art.crate, "Default", 0, {-250, 350, 0});
     lamp->AddComponent<BoxCollider2D>(Vector2{192.0f, 192.0f})->isTrigger = true;
     lamp->AddComponent<SandboxTriggerLamp>();
     GameObject* ring = MakeSprite("SwingRing", sheet.ring, "Default", 1, {-250, 350, 0});
     ring->AddComponent<CircleCollider2D>(64.0f);
     ring->AddComponent<SandboxSwing>(400.0f, 3.0f);
+
+    // A spinning coin, when the baked pickups are there: a second looping animation.
+    if (art.coin) {
+        GameObject* coin = MakeSprite("Coin", art.coin->frames[0], "Default", 2, {380, -330, 0});
+        coin->AddComponent<Animator>()->AddState(art.coin, "Spin");
+    }
 
     // ---- UI test bed -------------------------------------------------------------------------
     // The widget kit adds its part here, under this root: a scroll view of buttons, texts in

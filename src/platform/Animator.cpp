@@ -94,7 +94,7 @@ void Animator::Play(std::string_view state, float normalizedTime) {
         return;
     }
     const State& s = states_[size_t(index)];
-    Enter(index, std::min(normalizedTime, 1.0f) * float(s.clip->frameCount()) / s.frameRate);
+    Enter(index, normalizedTime * float(s.clip->frameCount()) / s.frameRate);
 }
 
 void Animator::SetTrigger(std::string_view trigger) { triggerSet_[size_t(TriggerSlot(trigger, true))] = 1; }

@@ -43,8 +43,10 @@ public:
     // Exit transition: from `from` to `to` when `from`'s clip finishes (or completes a loop).
     void AddExitTransition(std::string from, std::string to);
 
-    // Switches to a state. normalizedTime in [0, 1] starts there; kKeepTime (the default)
-    // restarts only when switching from another state. Unknown names log once and do nothing.
+    // Switches to a state. normalizedTime >= 0 starts there, in clip lengths (1.25 = a quarter
+    // into the second pass, so another animator's normalizedTime() syncs this one to it);
+    // kKeepTime (the default) restarts only when switching from another state. Unknown names log
+    // and do nothing.
     void Play(std::string_view state, float normalizedTime = kKeepTime);
     void SetTrigger(std::string_view trigger);
     void ResetTrigger(std::string_view trigger);

@@ -9,10 +9,11 @@
 #include <cstddef>
 #include <memory>
 
+#include "presentation/ObjectPool.h"
+
 namespace gf {
 
 class GameObject;
-class ObjectPool;
 
 class PfxPoolManager {
 public:

@@ -12,6 +12,7 @@
 #include "presentation/ObjectPool.h"
 #include "presentation/PfxPoolManager.h"
 #include "presentation/PrefabCache.h"
+#include "run/CameraCreepAndFollow.h"
 #include "world/BreakableBlock.h"
 #include "world/ElevatorBlock.h"
 #include "world/InputManager.h"
@@ -48,6 +49,8 @@ KindCounts CountKinds(const World& world) {
     return n;
 }
 }  // namespace
+
+BWorldRenderer::BWorldRenderer() = default;
 
 BWorldRenderer::~BWorldRenderer() {
     if (instance == this) instance = nullptr;
@@ -99,6 +102,7 @@ Routine BWorldRenderer::BringWorldToLife() {
     PfxPoolManager::FillPoolForCurrent();
     BreakableBlock::BreakablePool().Fill(50);
     StartRoutine(BreakableBlock::BreakablePool().TopUp(counts.plainBreakable - 50, 10));
+    BCameraCreepAndFollow::Go(Player::PlayerBlock, true);
     StartRoutine(waitToPrune());
     PrefabCache::LoadAudio();
     co_await NextFrame();

@@ -37,7 +37,7 @@ public:
     static constexpr float PruneInterval = 3.0f;
     static constexpr uint32_t PruneRowsBelow = 10;
 
-    BWorldRenderer() = default;
+    BWorldRenderer();
     // One renderer per world; never copied.
     BWorldRenderer(const BWorldRenderer&) = delete;
     ~BWorldRenderer() override;

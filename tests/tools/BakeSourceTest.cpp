@@ -2,6 +2,7 @@
 // silently wrong asset.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>

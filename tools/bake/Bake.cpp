@@ -290,7 +290,7 @@ void WriteContactSheet(const std::string& artDir, const std::string& env, const 
             sheet.Fill(RoundBox({xx + 8.f, yy + 8.f}, 8, 8, 0), Rgba{v, v, v + 0.04f, 1});
         }
     for (const Item& it : items) sheet.BlitScaled(*it.c, float(it.x), float(it.y), float(it.w), float(it.h));
-    WritePng(outPng, width, height, sheet.ToRgba8());
+    WritePng(outPng, width, height, sheet.ToRgba8(), 2);  // a throwaway picture: fast over small
 }
 
 std::string ManifestMarkdown(const std::string& artDir) {

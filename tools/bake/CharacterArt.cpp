@@ -273,7 +273,6 @@ void DrawCostume(Canvas& c, const Skin& k, const Pose& p, float top, float cx, f
     } else if (k.costume == "astro") {
         V2 b{cx, cy - hh * 0.05f};
         Shape dome = Ellipse(b, hw + 7, hh + 7);
-        c.Fill(Ring(b, 0, 0), {0, 0, 0, 0});
         c.Fill(Subtract(Grow(dome, 2.5f), dome), {0.75f, 0.85f, 0.95f, 0.95f});
         c.Fill(dome, {0.7f, 0.9f, 1, 0.18f});
         c.Fill(Arc(b, hw + 2, 3, 3.6f, 4.6f), {1, 1, 1, 0.75f});

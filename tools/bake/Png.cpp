@@ -15,7 +15,7 @@ struct FileCloser {
 };
 }  // namespace
 
-void WritePng(const std::string& path, int w, int h, const std::vector<uint8_t>& rgba) {
+void WritePng(const std::string& path, int w, int h, const std::vector<uint8_t>& rgba, int zlibLevel) {
     std::unique_ptr<FILE, FileCloser> f(std::fopen(path.c_str(), "wb"));
     if (!f) throw BakeError(path + ":0: cannot write");
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -29,7 +29,7 @@ void WritePng(const std::string& path, int w, int h, const std::vector<uint8_t>&
         throw BakeError(path + ":0: libpng failed while writing");
     }
     png_init_io(png, f.get());
-    png_set_compression_level(png, 9);
+    png_set_compression_level(png, zlibLevel);
     png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);

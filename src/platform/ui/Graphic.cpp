@@ -7,11 +7,7 @@
 
 namespace gf {
 
-void Graphic::SetColor(Color c) {
-    if (c == color_) return;
-    color_ = c;
-    OnColorChanged();
-}
+void Graphic::SetColor(Color c) { color_ = c; }
 
 void Graphic::SetTweenAlpha(float a) {
     Color c = color_;

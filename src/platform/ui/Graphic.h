@@ -56,8 +56,8 @@ public:
     virtual void Submit(const UIDrawContext& ctx) {}
     // Advances the tint fade by one frame (called once per frame by the canvas update).
     void StepFade();
-    // True when the screen point (pixels) is inside this graphic's rect; `world` says whether
-    // the point was already mapped into the canvas's world space.
+    // True when a point in the canvas's world space (screen pixels on screen-space canvases,
+    // world units on world-space ones) is inside this graphic's rect, edges included.
     virtual bool ContainsScreenPoint(Vector3 canvasSpacePoint) const;
     // Colour to draw with: color x tint x group alpha.
     Color DrawColor(float groupAlpha) const;
@@ -68,8 +68,6 @@ public:
 protected:
     Graphic() = default;
     Graphic(const Graphic&) = default;
-    // Called when the colour changes (texts keep layouts independent of colour).
-    virtual void OnColorChanged() {}
 
 private:
     friend class UISystem;

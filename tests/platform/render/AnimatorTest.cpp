@@ -112,6 +112,9 @@ TEST_F(AnimatorTest, PlayKeepsOrRestartsTime) {
     EXPECT_FLOAT_EQ(animator->stateTime(), 0.0f);
     animator->Play("Idle", 0.5f);  // half of 4 frames at 12 fps
     EXPECT_EQ(animator->currentFrame(), 2);
+    animator->Play("Idle", 2.75f);  // another animator's time, three quarters into its third pass
+    EXPECT_EQ(animator->currentFrame(), 3);
+    EXPECT_FLOAT_EQ(animator->normalizedTime(), 2.75f);
     test::LogCapture log;
     animator->Play("Nope");
     EXPECT_TRUE(animator->IsInState("Idle"));

@@ -132,6 +132,17 @@ TEST_F(AtlasTest, RegistryFindsNamesInEveryAtlasAndLoadsOnlyWhatIsUsed) {
     Resources::SetRootsForTests({});
 }
 
+TEST_F(AtlasTest, BakedAtlasesLoadWithoutComplaint) {
+    if (!std::filesystem::is_directory(std::string(GF_BUILD_DIR) + "/assets/Atlases")) GTEST_SKIP() << "assets not baked";
+    test::LogCapture log;
+    SpriteRegistry::LoadAtlases();
+    EXPECT_GT(SpriteRegistry::atlasCount(), 0u);
+    EXPECT_EQ(log.Count("Atlas"), 0) << (log.lines.empty() ? "" : log.lines[0]);
+    auto idle = SpriteRegistry::FindClip("Sprites/Characters/Gloop/Idle");
+    ASSERT_NE(idle, nullptr);
+    EXPECT_GT(idle->frameCount(), 1);
+}
+
 TEST_F(AtlasTest, PngRoundTripAndRejections) {
     Image img(3, 2);
     img.SetPixel(0, 0, 0x11223344);

@@ -152,6 +152,19 @@ TEST_F(RectLayoutTest, AnchoredElementsLandOnTheSameDesignSpotAtEveryScreenSize)
     ExpectNear(panel->rect().size(), Vector2{576 - 20, 1024 - 40}, 0.05f);
 }
 
+TEST_F(RectLayoutTest, ACanvasOnAPlainObjectGetsARectFittedToTheScreen) {
+    GameObject* go = GameObject::Create("Bare");
+    go->transform()->SetLocalPosition(Vector3{3, 4, 0});
+    auto* canvas = go->AddComponent<Canvas>();
+    ASSERT_NE(canvas->rectTransform(), nullptr);
+    Graphics::SetTargetSize(576, 1024);
+    Canvas::UpdateCanvases();
+    // No scaler: one canvas unit per pixel, centred on the screen.
+    EXPECT_FLOAT_EQ(canvas->scaleFactor(), 1.0f);
+    ExpectNear(canvas->rectTransform()->rect().size(), Vector2{576, 1024});
+    ExpectNear(canvas->rectTransform()->localPosition(), Vector2{288, 512});
+}
+
 TEST_F(RectLayoutTest, AspectRatioFitterModes) {
     GameObject* root = GameObject::Create("root");
     auto* parent = root->AddComponent<RectTransform>();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/AllocCounter.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/GlyphAtlas.h"
 #include "platform/ui/RichText.h"
@@ -343,11 +344,43 @@ TEST_F(TextLayoutTest, RichSizeAndColourReachTheGlyphs) {
     EXPECT_GT(layout_.lines()[0].height, plain.lines()[0].height * 1.5f);
 }
 
+TEST_F(TextLayoutTest, AFullAtlasIsRebuiltAndTheTextBeingLaidOutStillPointsAtItsGlyphs) {
+    settings_.horizontalOverflow = HorizontalWrapMode::Overflow;
+    settings_.verticalOverflow = VerticalWrapMode::Overflow;
+    settings_.fontSize = 150;
+    GlyphAtlas& atlas = GlyphAtlas::Instance();
+    const uint32_t startGeneration = atlas.generation();
+    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    // Sizes 150, 160, ... until the page has been grown and then started over.
+    int size = 150;
+    while (atlas.generation() < startGeneration + 2 && size < 300) {
+        settings_.fontSize = size;
+        ASSERT_TRUE(layout_.Populate(alphabet, settings_));
+        size += 10;
+    }
+    EXPECT_GE(atlas.generation(), startGeneration + 2);
+    EXPECT_EQ(layout_.atlasGeneration(), atlas.generation());
+    // Every quad of the last layout samples inked pixels of the current page.
+    ASSERT_EQ(layout_.quads().size(), alphabet.size());
+    for (const TextQuad& q : layout_.quads()) {
+        int inked = 0;
+        const int x0 = static_cast<int>(q.u0 * atlas.size()), x1 = static_cast<int>(q.u1 * atlas.size());
+        const int y0 = static_cast<int>(q.v0 * atlas.size()), y1 = static_cast<int>(q.v1 * atlas.size());
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) inked += atlas.CoverageAt(x, y) > 128;
+        }
+        EXPECT_GT(inked, 10);
+    }
+}
+
 TEST_F(TextLayoutTest, RepopulatingTheSameTextAllocatesNothingAndGivesTheSameResult) {
     const std::string text = "Привет, <b>мир</b>! Hello \xD8\xB3\xD9\x84\xD8\xA7\xD9\x85 world";
     ASSERT_TRUE(layout_.Populate(text, settings_));
     const std::vector<TextQuad> first = layout_.quads();
+    const uint64_t before = AllocCounter::count();
+    ASSERT_GT(before, 0u);  // the counter is live in this program
     ASSERT_TRUE(layout_.Populate(text, settings_));
+    EXPECT_EQ(AllocCounter::count() - before, 0u);
     ASSERT_EQ(layout_.quads().size(), first.size());
     for (size_t i = 0; i < first.size(); ++i) {
         EXPECT_EQ(layout_.quads()[i].left, first[i].left);

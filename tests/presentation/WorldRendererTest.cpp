@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "generation/EnvironmentManager.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/Routine.h"
+#include "presentation/EnvironmentTemplates.h"
+#include "presentation/WorldRenderer.h"
+#include "support/EngineTest.h"
+#include "world/BreakableBlock.h"
+#include "world/InputManager.h"
+#include "world/Player.h"
+#include "world/PlayerBlock.h"
+#include "world/TraversableBlock.h"
+#include "world/World.h"
+
+namespace gf {
+namespace {
+
+// Worlds are laid out by hand (no difficulty record is in force, so the generator adds nothing)
+// and drawn with the game's own templates.
+class WorldRendererTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        EnvironmentTemplates::Register();
+        EnvironmentManager::Reset();
+        Log::AddHandler([this](LogLevel, std::string_view m) { lines.emplace_back(m); });
+    }
+
+    template <class T = BreakableBlock>
+    std::shared_ptr<Block> Put(int32_t x, uint32_t y) {
+        auto block = std::make_shared<T>(x, y);
+        World::Instance().AddBlock(block);
+        return block;
+    }
+    // Column 0 solid from row 0 to top - 1: the character is placed on row `top`.
+    void Column0(uint32_t top) {
+        for (uint32_t y = 0; y < top; ++y) Put(0, y);
+    }
+
+    // Runs frames until the world is live, then until the first sweep is subscribed and done.
+    BWorldRenderer* BringToLife() {
+        GameObject* holder = GameObject::Create("Renderer");
+        auto* renderer = holder->AddComponent<BWorldRenderer>();
+        for (int i = 0; i < 60 && !renderer->IsLive(); ++i) RunFrames(1);
+        EXPECT_TRUE(renderer->IsLive());
+        RunFrames(16);
+        return renderer;
+    }
+
+    static GameObject* VisualAt(int32_t x, uint32_t y) {
+        Block* b = World::Instance().Item(x, y);
+        return b ? b->TransformHandle.get() : nullptr;
+    }
+
+    int CountLines(std::string_view part) const {
+        int n = 0;
+        for (const std::string& l : lines) n += l.find(part) != std::string::npos;
+        return n;
+    }
+
+    std::vector<std::string> lines;
+};
+
+struct Shown {
+    int32_t x;
+    uint32_t y;
+    bool shown;
+};
+
+TEST_F(WorldRendererTest, ShowsTheBlocksWithinFiveColumnsAndTwentyFourRowsOfTheCharacter) {
+    Column0(30);  // character on row 30, the sweep centred on the block under it (0, 29)
+    for (const auto& [x, y] : std::vector<std::pair<int32_t, uint32_t>>{
+             {5, 29}, {6, 29}, {-5, 29}, {-6, 29}, {1, 53}, {1, 54}, {1, 5}, {1, 4}})
+        Put(x, y);
+    BWorldRenderer* renderer = BringToLife();
+    ASSERT_EQ(BWorldRenderer::Instance(), renderer);
+    ASSERT_TRUE(Player::PlayerBlock);
+    EXPECT_EQ(Player::PlayerBlock->y, 30u);
+
+    const std::vector<Shown> first = {
+        {5, 29, true},  {6, 29, false}, {-5, 29, true}, {-6, 29, false}, {1, 53, true},
+        {1, 54, false}, {1, 5, true},   {1, 4, false},  {0, 5, true},    {0, 4, false},
+    };
+    for (const Shown& c : first) {
+        GameObject* visual = VisualAt(c.x, c.y);
+        // Outside the window nothing is made at all; inside, the visual is shown under regularParent.
+        EXPECT_EQ(visual != nullptr, c.shown) << c.x << ", " << c.y;
+        if (visual) {
+            EXPECT_TRUE(visual->activeSelf()) << c.x << ", " << c.y;
+            EXPECT_EQ(visual->transform()->parent(), renderer->BlockParent->transform());
+            EXPECT_EQ(visual->tag(), "SpawnedBlock");
+        }
+    }
+
+    // The character is about to move far right: the sweep restarts around (6, 29).
+    BInputManager::HandleBeforePlayerMoved.Invoke(World::Instance().Item(6, 29));
+    RunFrames(16);
+    const std::vector<Shown> second = {
+        {6, 29, true}, {5, 29, true}, {1, 53, true}, {0, 29, false}, {-5, 29, false},
+    };
+    for (const Shown& c : second) {
+        GameObject* visual = VisualAt(c.x, c.y);
+        ASSERT_NE(visual, nullptr) << c.x << ", " << c.y;  // hidden visuals stay created
+        EXPECT_EQ(visual->activeSelf(), c.shown) << c.x << ", " << c.y;
+    }
+}
+
+TEST_F(WorldRendererTest, PrunesTenRowsBelowTheCharacterEveryThreeSecondsOnlyAboveRowTen) {
+    struct Case {
+        uint32_t characterRow;
+        bool rowZeroPruned;
+    };
+    for (const Case c : {Case{10, false}, Case{11, true}}) {
+        SCOPED_TRACE("character on row " + std::to_string(c.characterRow));
+        Column0(c.characterRow);
+        Put(1, 0);
+        Put(4, 0);  // beyond the three columns pruning looks at
+        BringToLife();
+        ASSERT_EQ(Player::PlayerBlock->y, c.characterRow);
+        RunSeconds(3.2f);
+        EXPECT_EQ(!World::Instance().Exists(0, 0), c.rowZeroPruned);
+        EXPECT_EQ(!World::Instance().Exists(1, 0), c.rowZeroPruned);
+        EXPECT_TRUE(World::Instance().Exists(0, 1));
+        EXPECT_TRUE(World::Instance().Exists(4, 0));
+        Engine::Reset();
+        EngineTest::SetUp();
+        EnvironmentTemplates::Register();
+    }
+}
+
+TEST_F(WorldRendererTest, ABlockWithoutTemplateGetsNoVisualAndTheWorldGoesOn) {
+    // The secret rooms have no hazards: a spike block there has no template.
+    EnvironmentManager::CurrentEnvironment = GameEnvironment::Secret;
+    Column0(6);
+    Put<SpikeBlock>(1, 3);
+    Put(-1, 3);
+    BWorldRenderer* renderer = BringToLife();
+    EXPECT_TRUE(renderer->IsLive());
+    EXPECT_EQ(VisualAt(1, 3), nullptr);
+    EXPECT_NE(VisualAt(-1, 3), nullptr);
+    EXPECT_TRUE(Player::PlayerBlock->TransformHandle);
+
+    renderer->updateWorld(nullptr);  // a second sweep asks again
+    RunFrames(8);
+    EXPECT_EQ(VisualAt(1, 3), nullptr);
+    EXPECT_EQ(CountLines("\"Prefabs/Hazards/Secret/Spikes\" not found"), 1);
+}
+
+TEST_F(WorldRendererTest, DestroyingTheRendererTakesTheBlockVisualsAndStopsListening) {
+    Column0(5);
+    Put(1, 2);
+    BWorldRenderer* renderer = BringToLife();
+    Ref<GameObject> parent = renderer->BlockParent;
+    Ref<GameObject> visual = VisualAt(1, 2);
+    ASSERT_TRUE(visual);
+    Destroy(renderer->gameObject());
+    RunFrames(1);
+    EXPECT_FALSE(parent);
+    EXPECT_FALSE(visual);
+    EXPECT_EQ(BWorldRenderer::Instance(), nullptr);
+    EXPECT_EQ(CountLines("regularParent is being destroyed"), 1);
+
+    // Moves after the world is gone make nothing.
+    BInputManager::HandleBeforePlayerMoved.Invoke(World::Instance().Item(1, 2));
+    RunFrames(3);
+    EXPECT_EQ(VisualAt(1, 2), nullptr);
+}
+
+}  // namespace
+}  // namespace gf

@@ -55,7 +55,7 @@ void BM_GenerateWorld(benchmark::State& state) {
     EnsureEngine();
     const size_t index = std::min(static_cast<size_t>(state.range(0)), Records().size() - 1);
     const SingleEnvironmentValues& record = Records()[index];
-    double firstMax = 0.0, longestMax = 0.0, blocks = 0.0, frames = 0.0;
+    double firstMax = 0.0, firstSum = 0.0, longestMax = 0.0, blocks = 0.0, frames = 0.0;
     int32_t seed = 1;
     for (auto _ : state) {
         state.PauseTiming();
@@ -66,6 +66,7 @@ void BM_GenerateWorld(benchmark::State& state) {
         const WorldGenerationResult r = WorldDump::GenerateFirstWorld(record, false);
         benchmark::DoNotOptimize(r.blocks);
         firstMax = std::max(firstMax, r.firstFrameMs);
+        firstSum += r.firstFrameMs;
         longestMax = std::max(longestMax, r.longestFrameMs);
         blocks += static_cast<double>(r.blocks);
         frames += r.frames;
@@ -73,6 +74,7 @@ void BM_GenerateWorld(benchmark::State& state) {
     const double n = static_cast<double>(state.iterations());
     state.counters["blocks"] = blocks / n;
     state.counters["frames"] = frames / n;
+    state.counters["first_frame_ms_mean"] = firstSum / n;
     state.counters["first_frame_ms_max"] = firstMax;
     state.counters["longest_frame_ms_max"] = longestMax;
     state.SetLabel(record.Name);

@@ -29,9 +29,11 @@
 #include "platform/Stats.h"
 #include "platform/media/MediaRuntime.h"
 #include "presentation/EnvironmentTemplates.h"
+#include "presentation/TemplateGalleryScene.h"
 #include "presentation/WorldPreviewScene.h"
 #include "presentation/WorldRenderer.h"
 #include "progression/SaveDump.h"
+#include "run/GameplayScene.h"
 
 namespace {
 
@@ -234,10 +236,12 @@ std::string Parse(int argc, char** argv, Launch& launch) {
 // libraries holding them are linked (a static initialiser alone would be dropped by the linker).
 void RegisterModules() {
     MediaRuntime::Install();
+    RegisterGameplayScene();  // first: a plain launch starts in the first registered scene
     RegisterSandboxScene();
     EnvironmentTemplates::Register();
     BWorldRenderer::Register();
     RegisterWorldPreviewScene();
+    RegisterTemplateGalleryScene();
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ WorldGenerationResult WorldDump::GenerateFirstWorld(const SingleEnvironmentValue
         result.longestFrameMs = std::max(result.longestFrameMs, ms);
         ++result.frames;
     }
-    if (world.Exists(0, 0) || !world.Blocks().empty()) world.AddPlayer();
+    if (!world.Blocks().empty()) world.AddPlayer();
     result.blocks = world.AllBlocksSet().size();
     result.ok = !RoutineRunner::IsRunning(handle);
     Destroy(holder);

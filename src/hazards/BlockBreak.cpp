@@ -4,6 +4,7 @@
 #include "platform/GameObject.h"
 #include "platform/Time.h"
 #include "platform/Tween.h"
+#include "presentation/AudioManager.h"
 #include "world/BreakableBlock.h"
 #include "world/ElevatorBlock.h"
 #include "world/EnterableBlock.h"
@@ -71,6 +72,7 @@ void BBlockBreak::Strike() {
     const float T = breakPacket.Time;
 
     if (!target->IsBroken()) {
+        BAudioManager::Instance()->PlayRandomCrystalBreakSFX();
         if (Hooks.CrystalHit) Hooks.CrystalHit(at);
         if (visual) {
             Tween::Move(visual->transform(), at + Vector3(0.2f * kBlock, 0.0f, 0.0f), 0.5f * T)
@@ -81,9 +83,11 @@ void BBlockBreak::Strike() {
     }
 
     if (target->Is<CrateBlock>()) {
+        BAudioManager::Instance()->PlayCrateBreakSFX();
         if (Hooks.CrateBroken) Hooks.CrateBroken(raised);
-    } else if (Hooks.BlockBroken) {
-        Hooks.BlockBroken(raised);
+    } else {
+        BAudioManager::Instance()->PlayRandomBlockBreakSFX();
+        if (Hooks.BlockBroken) Hooks.BlockBroken(raised);
     }
     if (Hooks.CameraShake) Hooks.CameraShake();
 

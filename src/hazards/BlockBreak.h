@@ -6,7 +6,9 @@
 // stopped: the block loses a hit. A block that breaks leaves the grid and the unbroken run above
 // it drops one row (up to and including the first walkable block, plus a pickup, door, portal or
 // elevator right on it); a crystal that survives shakes. OnMotionEnded is called in every case.
-// Effects, sounds, coins from crates and the camera shake are reached through BreakHooks.
+// Effects, coins from crates and the camera shake are reached through BreakHooks (installed by
+// the effect and camera code when it wakes up; cleared by Engine::Reset); the break sounds go
+// straight to the audio manager.
 // The component stays on the visual after a break and serves the next one (no allocation).
 #include <functional>
 #include <memory>
@@ -29,9 +31,9 @@ struct BreakPacket {
 
 struct BreakHooks {
     // at: the block visual's position raised by 0.6 of a block.
-    std::function<void(Vector3 at)> CrateBroken;  // crate effect, crate sound, coins from the crate
-    std::function<void(Vector3 at)> BlockBroken;  // break effect and a random break sound
-    std::function<void(Vector3 at)> CrystalHit;   // crystal effect and a random crystal sound
+    std::function<void(Vector3 at)> CrateBroken;  // crate effect, coins from the crate
+    std::function<void(Vector3 at)> BlockBroken;  // break effect
+    std::function<void(Vector3 at)> CrystalHit;   // crystal effect
     std::function<void()> CameraShake;            // the camera's medium shake
 };
 

@@ -137,6 +137,8 @@ const std::string& Animator::currentStateName() const {
     return current_ >= 0 ? states_[size_t(current_)].name : EmptyName();
 }
 
+const std::string& Animator::defaultStateName() const { return states_.empty() ? EmptyName() : states_[0].name; }
+
 float Animator::normalizedTime() const {
     const float length = GetClipLength();
     return length > 0.0f ? time_ / length : 0.0f;

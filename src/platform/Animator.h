@@ -59,6 +59,8 @@ public:
     void SetClipFrameRate(std::string_view state, float framesPerSecond);  // > 0
 
     const std::string& currentStateName() const;
+    // The state entered first (the first one added); empty without states.
+    const std::string& defaultStateName() const;
     bool IsInState(std::string_view state) const { return currentStateName() == state; }
     // Seconds since the state was entered (or since the start time Play gave).
     float stateTime() const { return time_; }

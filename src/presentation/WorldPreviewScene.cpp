@@ -6,6 +6,7 @@
 #include "platform/Camera.h"
 #include "platform/GameObject.h"
 #include "platform/SceneManager.h"
+#include "presentation/BackgroundPicker.h"
 #include "world/World.h"
 
 namespace gf {
@@ -17,6 +18,7 @@ void BuildWorldPreview() {
     cameraObject->transform()->SetPosition({0, 0, -10});
     auto* camera = cameraObject->AddComponent<Camera>();
     camera->backgroundColor = Color(0.55f, 0.80f, 0.95f);
+    cameraObject->AddComponent<BBackgroundPicker>();
 
     // A fresh run's first world, past the tutorial.
     ChunkGenerator::GenerateTutorial = false;

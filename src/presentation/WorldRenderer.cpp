@@ -6,13 +6,18 @@
 #include "app/DisablePrinter.h"
 #include "generation/ChunkGenerator.h"
 #include "generation/DifficultyManager.h"
+#include "generation/EnvironmentManager.h"
+#include "platform/Camera.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
+#include "presentation/AudioManager.h"
+#include "presentation/BackgroundPicker.h"
 #include "presentation/ObjectPool.h"
 #include "presentation/PfxPoolManager.h"
 #include "presentation/PrefabCache.h"
 #include "run/CameraCreepAndFollow.h"
+#include "run/GameplayLoading.h"
 #include "world/BreakableBlock.h"
 #include "world/ElevatorBlock.h"
 #include "world/InputManager.h"
@@ -68,7 +73,7 @@ void BWorldRenderer::Start() { StartRoutine(BringWorldToLife()); }
 
 Routine BWorldRenderer::BringWorldToLife() {
     instance = this;
-    // BGameplayLoading.isLoading = true belongs here once the loading component exists.
+    BGameplayLoading::isLoading = true;
     GameObject* parent = GameObject::Create("regularParent", transform());
     parent->AddComponent<BDisablePrinter>();
     BlockParent = parent;
@@ -102,21 +107,37 @@ Routine BWorldRenderer::BringWorldToLife() {
     PfxPoolManager::FillPoolForCurrent();
     BreakableBlock::BreakablePool().Fill(50);
     StartRoutine(BreakableBlock::BreakablePool().TopUp(counts.plainBreakable - 50, 10));
+    if (Camera* camera = Camera::main())
+        if (auto* background = camera->GetComponent<BBackgroundPicker>()) background->CreateBackgroundForEnvironment();
     BCameraCreepAndFollow::Go(Player::PlayerBlock, true);
     StartRoutine(waitToPrune());
     PrefabCache::LoadAudio();
+    StartMusic();
     co_await NextFrame();
 
     if (PlayerBlock* player = Player::PlayerBlock.get()) {
         if (GameObject* visual = player->CreateVisual())
             visual->transform()->SetParent(BlockParent->transform(), true);
     }
+    BGameplayLoading::isLoading = false;
     live = true;
     co_await NextFrame();
 
     PlayerBlock* player = Player::PlayerBlock.get();
     updateWorld(player ? World::Instance().Item(player->x, player->y - (player->y > 0 ? 1 : 0)) : nullptr);
     beforeMove = BInputManager::HandleBeforePlayerMoved.Subscribe([this](Block* target) { updateWorld(target); });
+    co_await Seconds(1.0f);
+    BAudioManager::Instance()->PlayAmbience(PrefabCache::CurrentAmbience);
+}
+
+void BWorldRenderer::StartMusic() {
+    const auto& shares = BAudioManager::GameplaySongIntroPercents;
+    const auto share = shares.find(EnvironmentManager::CurrentEnvironment);
+    const float p = share != shares.end() ? share->second : 0.0f;
+    // A share of 0 means the song has no intro to wait for.
+    std::shared_ptr<AudioClip> intro = p > 0.0f ? PrefabCache::CurrentIntro : nullptr;
+    BAudioManager* audio = BAudioManager::Instance();
+    audio->StartRoutine(audio->PlayMusic(PrefabCache::CurrentSong, std::move(intro), p, 1.0f));
 }
 
 void BWorldRenderer::updateWorld(Block* target) {

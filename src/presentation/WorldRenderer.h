@@ -4,8 +4,10 @@
 // Attached to the difficulty manager's object when the first difficulty record is in force, and
 // again after every portal (a new renderer per world). When it first becomes active it loads the
 // asset catalogue, runs the world's ChunkGenerator, places the character, prefills the block and
-// effect pools (spread over frames), starts the camera, background and pruning, creates the
-// character's visual and then shows the blocks around it. From then on every move of the
+// effect pools (spread over frames), starts the background, camera, music and pruning, creates
+// the character's visual, shows the blocks around it and, a second later, starts the
+// environment's ambience. BGameplayLoading::isLoading is true from the start until the
+// character's visual exists. From then on every move of the
 // character (BInputManager::HandleBeforePlayerMoved) restarts the visibility sweep, and every
 // 3 s the grid is pruned below the character.
 //
@@ -71,7 +73,7 @@ private:
     Routine UpdateWorldRoutine(int32_t centreX, uint32_t centreY);
     Routine waitToPrune();
     void ProcessColumn(int32_t x, int32_t distance, uint32_t centreY);
-    void PrefillPools();
+    void StartMusic();
 
     static inline BWorldRenderer* instance = nullptr;
     RoutineHandle visibilityRoutine;

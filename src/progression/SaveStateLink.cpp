@@ -5,6 +5,8 @@
 
 #include "generation/ChunkGenerator.h"
 #include "platform/Log.h"
+#include "presentation/AudioManager.h"
+#include "run/GameStateManager.h"
 #include "world/Player.h"
 #include "world/ScoreManager.h"
 
@@ -35,7 +37,8 @@ std::vector<E> InRange(const std::optional<std::vector<int32_t>>& values, int co
     return out;
 }
 
-// The game's link: Player, ScoreManager, ChunkGenerator, and HeldSaveState for the rest.
+// The game's link: Player, ScoreManager, ChunkGenerator, BAudioManager (the mute switches),
+// BGameStateManager (the revive countdown), and HeldSaveState for the rest.
 class GameSaveStateLink final : public SaveStateLink {
 public:
     void Capture(SaveRecord& r) override {
@@ -60,12 +63,12 @@ public:
         }
         r.coinCount = Player::CoinCount();
         r.bestScore = ScoreManager::BestScore;
-        r.musicMuted = HeldSaveState::musicMuted;
-        r.sfxMuted = HeldSaveState::sfxMuted;
+        r.musicMuted = BAudioManager::MusicMuted;
+        r.sfxMuted = BAudioManager::SfxMuted;
         r.allowPush = HeldSaveState::allowPush;
         r.timeSinceLastFreeGift = HeldSaveState::timeSinceLastFreeGift;
         r.roundsSinceLastEarnOpportunity = HeldSaveState::roundsSinceLastEarnOpportunity;
-        r.roundsSinceLastReviveOpportunity = HeldSaveState::roundsSinceLastReviveOpportunity;
+        r.roundsSinceLastReviveOpportunity = BGameStateManager::RoundsSinceLastReviveOppurtunty;
         r.freeGiftWaitTier = HeldSaveState::freeGiftWaitTier;
         r.generateTutorial = ChunkGenerator::GenerateTutorial;
         r.hasSeenAgreement = Player::HasSeenAgreement;
@@ -74,8 +77,8 @@ public:
         r.hideBuyPrizeOverlay = Player::HideBuyPrizeOverlay;
     }
 
-    bool MusicMuted() override { return HeldSaveState::musicMuted; }
-    bool SfxMuted() override { return HeldSaveState::sfxMuted; }
+    bool MusicMuted() override { return BAudioManager::MusicMuted; }
+    bool SfxMuted() override { return BAudioManager::SfxMuted; }
 
     void ReplaceUnlocked(const SaveRecord& r) override {
         // Values outside the enumerations would name no resource; a null boost entry would be a
@@ -116,12 +119,12 @@ public:
     void ApplyValues(const SaveRecord& r) override {
         Player::SetCoinCountFromLoad(r.coinCount);
         ScoreManager::BestScore = r.bestScore;
-        HeldSaveState::musicMuted = r.musicMuted;
-        HeldSaveState::sfxMuted = r.sfxMuted;
+        BAudioManager::MusicMuted = r.musicMuted;
+        BAudioManager::SfxMuted = r.sfxMuted;
         HeldSaveState::allowPush = r.allowPush;
         HeldSaveState::timeSinceLastFreeGift = r.timeSinceLastFreeGift;
         HeldSaveState::roundsSinceLastEarnOpportunity = r.roundsSinceLastEarnOpportunity;
-        HeldSaveState::roundsSinceLastReviveOpportunity = r.roundsSinceLastReviveOpportunity;
+        BGameStateManager::RoundsSinceLastReviveOppurtunty = r.roundsSinceLastReviveOpportunity;
         ChunkGenerator::GenerateTutorial = r.generateTutorial;
         Player::HasSeenAgreement = r.hasSeenAgreement;
         Player::HasSeenSponsorBadgeOverlay = r.hasSeenSponsorBadgeOverlay;
@@ -148,12 +151,9 @@ void SaveStateLink::Install(std::unique_ptr<SaveStateLink> link) {
 }
 
 void HeldSaveState::Reset() {
-    musicMuted = false;
-    sfxMuted = false;
     allowPush = true;
     timeSinceLastFreeGift = {};
     roundsSinceLastEarnOpportunity = 4;
-    roundsSinceLastReviveOpportunity = 3;
     freeGiftWaitTier = 0;
     achievements = {};
 }

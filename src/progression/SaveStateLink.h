@@ -3,8 +3,8 @@
 //
 // SaveLoadManager and GameCenterSaveLoadManager never touch the owners of the saved values
 // directly; they go through the installed SaveStateLink. The game's link (GameSaveStateLink)
-// talks to Player, ScoreManager and ChunkGenerator, and keeps the values whose owners are not in
-// the game yet in HeldSaveState. Tests install their own link to watch the order of a load.
+// talks to Player, ScoreManager, ChunkGenerator and BAudioManager, and keeps the values whose
+// owners are not in the game yet in HeldSaveState. Tests install their own link to watch the order of a load.
 //
 // Load applies a record in a fixed order, one call per step:
 //   ReplaceUnlocked -> EquipSkin -> EquipBoost -> EquipTrail -> ApplyValues.
@@ -52,18 +52,14 @@ public:
     static void Install(std::unique_ptr<SaveStateLink> link);
 };
 
-// Values saved on behalf of systems that are not in the game yet: the mute flags, the
-// notification switch, the free-gift stamp, countdowns and wait tier, and the achievement
-// flags. They are only carried: a load puts the stored values here and a save writes them
+// Values saved on behalf of systems that are not in the game yet: the notification switch, the
+// free-gift stamp, countdowns and wait tier, and the achievement flags. They are only carried: a load puts the stored values here and a save writes them
 // back, so the file keeps them unchanged. When the owning system arrives, GameSaveStateLink
 // reads and writes that system instead and the field here goes.
 struct HeldSaveState {
-    static inline bool musicMuted = false;
-    static inline bool sfxMuted = false;
     static inline bool allowPush = true;
     static inline NrbfDateTime timeSinceLastFreeGift{};
     static inline int32_t roundsSinceLastEarnOpportunity = 4;
-    static inline int32_t roundsSinceLastReviveOpportunity = 3;
     static inline int32_t freeGiftWaitTier = 0;
     static inline GameCenterRecord achievements{};
 

@@ -4,11 +4,13 @@
 #include <vector>
 
 #include "generation/DifficultyManager.h"
+#include "hazards/BlockBreak.h"
 #include "platform/Camera.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Time.h"
 #include "platform/Tween.h"
+#include "run/CameraShake.h"
 #include "run/GameStateManager.h"
 #include "world/GameplayCameraSettings.h"
 #include "world/InputManager.h"
@@ -64,6 +66,7 @@ bool BCameraCreepAndFollow::WillPlayerBeOffScreen(Vector3 worldPosition) {
 }
 
 void BCameraCreepAndFollow::InstallMoveHooks() {
+    BBlockBreak::Hooks.CameraShake = [] { BCameraShake::Instance()->MediumShake(); };
     MoveHooks& hooks = BInputManager::Hooks;
     hooks.LeadCamera = [](int32_t dir) {
         if (BCameraCreepAndFollow* f = OnMainCamera()) f->LeadCamera(dir);
@@ -86,7 +89,10 @@ bool BCameraCreepAndFollow::isPlayerDeadOffScreen(Vector3 worldPosition) const {
     return camera->WorldToScreenPoint(middle).y < 0.0f;
 }
 
-void BCameraCreepAndFollow::Awake() { cam = GetComponent<Camera>(); }
+void BCameraCreepAndFollow::Awake() {
+    cam = GetComponent<Camera>();
+    InstallMoveHooks();
+}
 
 void BCameraCreepAndFollow::Start() { StartRoutine(WaitForFollowDelay()); }
 

@@ -51,8 +51,8 @@ public:
     static bool WillPlayerBeOffScreen(Vector3 worldPosition);
     // The follow component on the main camera, or null.
     static BCameraCreepAndFollow* OnMainCamera();
-    // Routes the moves' camera calls (BInputManager::Hooks) to the main camera's follower.
-    // Installed once at start-up.
+    // Routes the moves' camera calls (BInputManager::Hooks) to the main camera's follower, and
+    // the breaks' shake to BCameraShake. Done by every follower when it wakes.
     static void InstallMoveHooks();
 
     // Sets FocalPointDeltaX to 0.9 * dir and (re)starts the 0.3 s reset to 0.

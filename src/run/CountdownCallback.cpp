@@ -7,12 +7,12 @@
 #include "platform/Sprite.h"
 #include "platform/Tween.h"
 #include "platform/media/AudioClip.h"
-#include "platform/media/AudioSource.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UIImage.h"
+#include "presentation/AudioManager.h"
 #include "run/GameStateManager.h"
 #include "world/GameplayCameraSettings.h"
 
@@ -46,11 +46,7 @@ Routine BCountdownCallback::CountdownRoutine() {
     if (std::shared_ptr<AudioClip> localized = Resources::Load<AudioClip>(voicePath)) countdownVO = std::move(localized);
     co_await Seconds(VoiceDelay);
 
-    if (countdownVO) {
-        AudioSource* voice = GetComponent<AudioSource>();
-        if (!voice) voice = gameObject()->AddComponent<AudioSource>();
-        voice->PlayOneShot(countdownVO, VoiceVolume);
-    }
+    if (countdownVO) BAudioManager::Instance()->CreateAndPlayAudio(countdownVO, false, VoiceVolume, AudioType::Sfx);
 
     for (int i = 1; i >= 0; --i) {
         UIImage* picture = image.get();

@@ -7,10 +7,11 @@
 // loss. Setting the state to the value it already has does nothing; otherwise
 // OnGameStateChangedEvent(old, new) is raised first and the value stored after.
 //
-// Services that arrive later (adverts, reachability, the revive offer, the results screen,
-// music, notifications, the pause menu, scene fades) are reached through RunServices; an unset
-// entry means the service is absent (no advert can be shown, the internet counts as reachable,
-// music calls do nothing, scene changes load at once without a fade).
+// Services that arrive later (adverts, reachability, the revive offer, notifications, the pause
+// menu, scene fades, achievements, hazards, the secret room) are reached through RunServices; an
+// unset entry means the service is absent (no advert can be shown, the internet counts as
+// reachable, scene changes load at once without a fade). Sounds and music go through
+// BAudioManager.
 //
 // Index: 1. services  2. BGameStateManager
 #include <cstdint>
@@ -28,7 +29,6 @@
 namespace gf {
 
 class AudioClip;
-class AudioSource;
 class BLoadingScreen;
 
 // ---- 1. services -------------------------------------------------------------------------------
@@ -39,10 +39,6 @@ struct RunServices {
     std::function<void(std::function<void(bool reachable)>)> CheckInternet;
     // Brings in the revive offer screen; it later sets the state to Gameplay or GameOver.
     std::function<void()> LaunchReviveOffer;
-    // Music and ambience of the run.
-    std::function<void()> PauseMusic;
-    std::function<void()> ResumeMusic;
-    std::function<void()> StopMusicAndAmbience;
     // Resets the achievements' environment-streak flags at the end of a run.
     std::function<void()> ResetAchievementStreaks;
     // Local notifications: scheduled when the app loses focus, cleared when it regains it.
@@ -57,6 +53,12 @@ struct RunServices {
     std::function<void(std::string_view scene)> FadeToScene;
     // Starts the scene's fade-in when a state manager starts outside play.
     std::function<void()> FadeIn;
+    // Run tear-down steps of other parts: leaving the secret room (a routine waited for), the
+    // hazard spawner.
+    std::function<Routine()> DestroySpecialRoomWorld;
+    std::function<void()> ResetHazardSpawner;
+    // Makes the character invulnerable for a while after a revive.
+    std::function<void()> MakeInvulnerable;
 };
 
 // ---- 2. BGameStateManager ----------------------------------------------------------------------
@@ -145,7 +147,10 @@ private:
     static inline GameState currentGameState = GameState::Bootup;
     static inline BGameStateManager* instance = nullptr;
     Ref<GameObject> uiInputManagerObject;  // the object tagged "GameManager"
-    Ref<AudioSource> sfx;
+    // The state when this manager was created. A gameplay scene launched directly has its loader
+    // move the state to Loading on creation, before any Start, so the boot-up save load looks
+    // at this rather than at the state at Start.
+    GameState stateAtCreation = GameState::Bootup;
     // Deaths: the camera's off-screen event (no revive). Hazard and incoming-block hits call
     // handlePlayerDied(true) once those parts raise their events.
     Subscription offScreen;

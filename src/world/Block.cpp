@@ -7,7 +7,7 @@
 #include "platform/SpriteRenderer.h"
 #include "world/BlockTemplates.h"
 #include "world/GameplayCameraSettings.h"
-#include "world/ObjectPool.h"
+#include "presentation/ObjectPool.h"
 
 namespace gf {
 

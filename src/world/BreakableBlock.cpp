@@ -5,7 +5,7 @@
 #include "platform/GameObject.h"
 #include "platform/Random.h"
 #include "world/BlockTemplates.h"
-#include "world/ObjectPool.h"
+#include "presentation/ObjectPool.h"
 #include "world/Player.h"
 
 namespace gf {

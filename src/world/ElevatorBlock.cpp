@@ -2,7 +2,7 @@
 
 #include "platform/GameObject.h"
 #include "world/BlockTemplates.h"
-#include "world/ObjectPool.h"
+#include "presentation/ObjectPool.h"
 #include "world/World.h"
 
 namespace gf {

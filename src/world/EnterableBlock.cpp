@@ -4,7 +4,7 @@
 
 #include "platform/GameObject.h"
 #include "platform/Resources.h"
-#include "world/ObjectPool.h"
+#include "presentation/ObjectPool.h"
 
 namespace gf {
 

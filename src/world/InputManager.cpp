@@ -6,6 +6,7 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/SpriteRenderer.h"
+#include "presentation/AudioManager.h"
 #include "world/BreakableBlock.h"
 #include "world/ElevatorBlock.h"
 #include "world/EnterableBlock.h"
@@ -138,7 +139,11 @@ void BInputManager::OnJumpStarted() {
     const bool secret = Hooks.InSecretRoom ? Hooks.InSecretRoom() : World::InSpecial;
     if (!secret) ScoreManager::OnRowChange(static_cast<int32_t>(move.landY) - static_cast<int32_t>(move.oldRow));
     if (move.useClip) PlayClip("Jump");
-    if (Hooks.PlayMoveSound) Hooks.PlayMoveSound(move.floatMotion);
+    if (move.floatMotion) {
+        BAudioManager::Instance()->PlayRandomWooshMoveSFX();
+    } else {
+        BAudioManager::Instance()->PlayRandomDefaultMoveSFX();
+    }
     if (Collider2D* c = move.hitbox.get()) c->SetEnabled(!move.landedOnElevator && !move.landsInDoor);
 }
 

@@ -7,8 +7,9 @@
 // landed its hit. A queued getter is resolved when its action is taken, from wherever the
 // character then stands. One live instance (Instance) in the gameplay scene.
 //
-// The camera, sounds, elevator rides, doors and portals are reached through MoveHooks, which the
-// run flow installs; unset hooks do nothing.
+// The camera, elevator rides, doors and portals are reached through MoveHooks, which the run flow
+// installs when its components wake up; unset hooks do nothing. Engine::Reset clears them (tests
+// must not leak captures into each other). The move sound goes straight to the audio manager.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -34,7 +35,6 @@ struct MoveHooks {
     std::function<void(float worldY)> RaiseCameraTarget;
     std::function<void(float rate)> SetCameraFollowRate;
     std::function<bool(Vector3 landing)> WillPlayerBeOffScreen;
-    std::function<void(bool floatMotion)> PlayMoveSound;
     std::function<void(ElevatorBlock& elevator)> StartElevatorRide;
     std::function<void(EnterableBlock& block)> EngageEnterableBlock;
     std::function<void(PortalBlock& portal, float delay)> DepressPortalButton;

@@ -21,8 +21,12 @@ void PickupBlock::UpdateLocationAndTransform(int32_t nx, uint32_t ny, bool /*imm
                                              const std::function<void()>& onUpdateEnd) {
     SetCell(nx, ny);
     if (onUpdateStart) onUpdateStart();
-    if (GameObject* visual = TransformHandle.get())
+    if (GameObject* visual = TransformHandle.get()) {
+        IPickupBob* bob = visual->GetComponent<IPickupBob>();
+        if (bob) bob->StopBobAnimation();
         visual->transform()->SetPosition(BlockSpaceToWorldSpace(x, y));
+        if (bob) bob->StartBobAnimation();
+    }
     if (onUpdateEnd) onUpdateEnd();
 }
 

@@ -4,6 +4,15 @@
 
 namespace gf {
 
+// The idle bob of a pickup's visual (implemented by the pickup behaviour on it). The bob tweens
+// towards absolute heights, so a move has to stop it and start it again from the new cell.
+class IPickupBob {
+public:
+    virtual ~IPickupBob() = default;
+    virtual void StopBobAnimation() = 0;
+    virtual void StartBobAnimation() = 0;
+};
+
 class PickupBlock : public Block {
 public:
     using Block::Block;
@@ -11,7 +20,7 @@ public:
     const char* ClassName() const override { return "PickupBlock"; }
     // Also puts a reverse look-up on the visual so a contact with it leads back to the block.
     GameObject* CreateVisual(bool forceNonPool = false) override;
-    // Sets the cell and moves the visual at once (never animated).
+    // Sets the cell and moves the visual at once (never animated), with its bob stopped around it.
     void UpdateLocationAndTransform(int32_t x, uint32_t y, bool immediate = false,
                                     const std::function<void()>& onUpdateStart = {},
                                     const std::function<void()>& onUpdateEnd = {}) override;

@@ -12,8 +12,7 @@ uint32_t ScoreManager::OnRowChange(int32_t delta) {
         } else if (movesDownCount > 0) {
             movesDownCount -= delta;
         }
-        // A negative debt cannot arise from the rules above (a climb of more than the debt only
-        // comes from elevator rides, which report one row at a time); it is left alone.
+        // A negative debt (a climb reported larger than what was owed) scores nothing.
     } else if (delta < 0) {
         movesDownCount -= delta;
     }

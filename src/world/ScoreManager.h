@@ -30,7 +30,8 @@ public:
 
     // End of a run: score 0 (event raised), nothing climbed, nothing owed.
     static void Reset();
-    // Test/engine reset: also forgets the best score and all subscribers' state is untouched.
+    // Engine reset (tests): everything, the best score included, back to 0 without raising the
+    // event; subscribers are left alone.
     static void ResetForEngine();
 
 private:

@@ -248,6 +248,31 @@ TEST_F(GeneratorStepsTest, HighRiskWallsAreHarderAndHazardsNeverComeThreeInARow)
     }
 }
 
+TEST_F(GeneratorStepsTest, HighRiskChanceIsReadAtTheForksMiddleRowAboveTheBase) {
+    // Walls of ordinary chunks need one hit here (no crystals); high-risk walls need two.
+    SingleEnvironmentValues r = record;
+    r.HighRiskHighRewardChance = {1.0f, 0.0f, 10};
+    r.Generation.MinAddHeight = r.Generation.MaxAddHeight = 2;
+    UseRecord(r);
+    auto hardWalls = [&] {
+        int n = 0;
+        for (const auto& b : world().AllBlocksSet())
+            if (b->Is<BreakableBlock>() && static_cast<BreakableBlock*>(b.get())->breakCount >= 2) ++n;
+        return n;
+    };
+    const int32_t base = int32_t(ChunkGenerator::BaseRow());
+    for (int round = 0; round < 20; ++round) {
+        world().DestroyWorld();
+        Chunk low(IntVector(0, base - 2), IntVector(0, base + 1));  // middle row below the base: Start applies
+        generator->createForkInTheWorldAt(&low, world());
+        EXPECT_GT(hardWalls(), 0);
+        world().DestroyWorld();
+        Chunk high(IntVector(0, base + 10), IntVector(0, base + 12));  // 11 rows up: End (0) applies
+        generator->createForkInTheWorldAt(&high, world());
+        EXPECT_EQ(hardWalls(), 0);
+    }
+}
+
 TEST_F(GeneratorStepsTest, RemoveChunkUnlinksItFromItsParentAndChildren) {
     GenerateAll(1);
     Chunk* left = generator->Root()->NextLeft;

@@ -8,6 +8,10 @@
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/Routine.h"
+#include "platform/media/AudioSource.h"
+#include "platform/media/MediaRuntime.h"
+#include "presentation/AudioManager.h"
+#include "presentation/PrefabCache.h"
 #include "presentation/EnvironmentTemplates.h"
 #include "presentation/WorldRenderer.h"
 #include "support/EngineTest.h"
@@ -170,6 +174,33 @@ TEST_F(WorldRendererTest, DestroyingTheRendererTakesTheBlockVisualsAndStopsListe
     BInputManager::HandleBeforePlayerMoved.Invoke(World::Instance().Item(1, 2));
     RunFrames(3);
     EXPECT_EQ(VisualAt(1, 2), nullptr);
+}
+
+TEST_F(WorldRendererTest, StartsTheSongWithItsIntroUnlessTheIntroShareIsZeroThenTheAmbience) {
+    MediaRuntime::Install();
+    struct Case {
+        GameEnvironment env;
+        bool intro;
+    };
+    for (const Case c : {Case{GameEnvironment::Secret, false}, Case{GameEnvironment::Ice, true}}) {
+        SCOPED_TRACE(GameEnvironmentName(c.env));
+        EnvironmentManager::CurrentEnvironment = c.env;
+        Column0(4);
+        BringToLife();
+        BAudioManager* audio = BAudioManager::Existing();
+        ASSERT_NE(audio, nullptr);
+        ASSERT_NE(audio->currentSongSource(), nullptr);
+        EXPECT_EQ(audio->currentSongSource()->clip(), PrefabCache::CurrentSong);
+        EXPECT_EQ(audio->currentSongIntroSource() != nullptr, c.intro);
+        EXPECT_EQ(audio->currentAmbienceSource(), nullptr);  // a second after the world is live
+        RunSeconds(1.0f);
+        ASSERT_NE(audio->currentAmbienceSource(), nullptr);
+        EXPECT_EQ(audio->currentAmbienceSource()->clip(), PrefabCache::CurrentAmbience);
+        Engine::Reset();
+        EngineTest::SetUp();
+        EnvironmentTemplates::Register();
+        MediaRuntime::Install();
+    }
 }
 
 }  // namespace

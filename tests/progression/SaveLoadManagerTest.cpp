@@ -12,9 +12,11 @@
 #include "generation/ChunkGenerator.h"
 #include "platform/Application.h"
 #include "platform/Log.h"
+#include "presentation/AudioManager.h"
 #include "progression/GameCenterSaveLoadManager.h"
 #include "progression/SaveLoadManager.h"
 #include "progression/SaveStateLink.h"
+#include "run/GameStateManager.h"
 #include "support/EngineTest.h"
 #include "world/Player.h"
 #include "world/ScoreManager.h"
@@ -88,12 +90,12 @@ protected:
         Player::CurrentBoostBadge = Player::UnlockedBadges[1];
         Player::SetCoinCountFromLoad(4000000000u);
         ScoreManager::BestScore = 321;
-        HeldSaveState::musicMuted = true;
-        HeldSaveState::sfxMuted = true;
+        BAudioManager::MusicMuted = true;
+        BAudioManager::SfxMuted = true;
         HeldSaveState::allowPush = false;
         HeldSaveState::timeSinceLastFreeGift = NrbfDateTime::FromTicks(639334386000000000, NrbfDateTime::Kind::Utc);
         HeldSaveState::roundsSinceLastEarnOpportunity = 0;
-        HeldSaveState::roundsSinceLastReviveOpportunity = -1;
+        BGameStateManager::RoundsSinceLastReviveOppurtunty = -1;
         HeldSaveState::freeGiftWaitTier = 6;
         ChunkGenerator::GenerateTutorial = false;
         Player::HasSeenAgreement = true;
@@ -270,14 +272,14 @@ TEST_F(SaveLoadManagerTest, DataResetKeepsTheMutesAndRestartsTheFreeGiftWait) {
     for (const bool music : {false, true}) {
         SCOPED_TRACE(music);
         FillLiveState();
-        HeldSaveState::musicMuted = music;
-        HeldSaveState::sfxMuted = !music;
+        BAudioManager::MusicMuted = music;
+        BAudioManager::SfxMuted = !music;
         SaveLoadManager::Save();
         const uint64_t before = NowTicks();
         SaveLoadManager::SaveDefaultValues();
         ExpectDefaultLiveState();
-        EXPECT_EQ(HeldSaveState::musicMuted, music);
-        EXPECT_EQ(HeldSaveState::sfxMuted, !music);
+        EXPECT_EQ(BAudioManager::MusicMuted, music);
+        EXPECT_EQ(BAudioManager::SfxMuted, !music);
         EXPECT_GE(HeldSaveState::timeSinceLastFreeGift.ticks(), before);
         EXPECT_LE(HeldSaveState::timeSinceLastFreeGift.ticks(), NowTicks());
         EXPECT_FALSE(Player::HasSeenAgreement);
@@ -306,14 +308,14 @@ TEST_F(SaveLoadManagerTest, AnUnreadableFileIsMovedAsideAndDefaultsAreUsed) {
         for (const auto& old : MovedAside(SaveLoadManager::path())) fs::remove(old);
         WriteAll(SaveLoadManager::path(), c.bytes);
         FillLiveState();
-        HeldSaveState::musicMuted = true;
+        BAudioManager::MusicMuted = true;
 
         SaveLoadManager::Load();
         const auto aside = MovedAside(SaveLoadManager::path());
         ASSERT_EQ(aside.size(), 1u);
         EXPECT_EQ(ReadAll(aside[0]), c.bytes);
         ExpectDefaultLiveState();
-        EXPECT_TRUE(HeldSaveState::musicMuted);
+        EXPECT_TRUE(BAudioManager::MusicMuted);
         EXPECT_TRUE(FileRecord().musicMuted);
         ASSERT_EQ(problems.size(), 1u);
         EXPECT_NE(problems[0].find("savedgame.dat"), std::string::npos);

@@ -12,7 +12,7 @@
 #include "world/BlockTemplates.h"
 #include "world/BreakableBlock.h"
 #include "world/ElevatorBlock.h"
-#include "world/ObjectPool.h"
+#include "presentation/ObjectPool.h"
 #include "world/PickupBlock.h"
 #include "world/Player.h"
 #include "world/TraversableBlock.h"

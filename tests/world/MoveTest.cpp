@@ -7,6 +7,7 @@
 #include "world/BlockMotion.h"
 #include "world/BreakableBlock.h"
 #include "world/ElevatorBlock.h"
+#include "world/EnterableBlock.h"
 #include "world/GameplayCameraSettings.h"
 #include "platform/Input.h"
 #include "world/GameplayInputCallbackManager.h"
@@ -146,6 +147,48 @@ TEST_F(MoveTest, ATapTowardsNothingIsIgnoredAndAStaleTapEndsAtOnce) {
     RunFrames(2);
     EXPECT_FALSE(input->HasCurrentAction());
     EXPECT_EQ(p->x, 0);
+}
+
+TEST_F(MoveTest, DoorsAndPortalsAreEnteredOnLandingUnlessTheLandingIsOffScreen) {
+    struct Case {
+        const char* what;
+        bool portal;
+        bool offScreen;
+        bool invulnerable;
+        bool expectEntered;
+    };
+    for (const Case& c : {Case{"door", false, false, false, true}, Case{"portal", true, false, false, true},
+                          Case{"door below the screen", false, true, false, false},
+                          Case{"below the screen but invulnerable", false, true, true, true}}) {
+        SCOPED_TRACE(c.what);
+        World::Instance().DestroyWorld();
+        auto p = testing::MakeCharacter(0, 1);
+        Put<TraversableBlock>(0, 0);
+        Put<TraversableBlock>(1, 0);
+        std::shared_ptr<Block> enterable;
+        if (c.portal) enterable = Put<PortalBlock>(1, 1);
+        else enterable = Put<DoorBlock>(1, 1, true);
+        int entered = 0;
+        float buttonDelay = -1.0f;
+        BInputManager::Hooks.WillPlayerBeOffScreen = [&](Vector3) { return c.offScreen; };
+        BInputManager::Hooks.IsInvulnerable = [&] { return c.invulnerable; };
+        BInputManager::Hooks.EngageEnterableBlock = [&](EnterableBlock& b) {
+            EXPECT_EQ(&b, enterable.get());
+            ++entered;
+        };
+        BInputManager::Hooks.DepressPortalButton = [&](PortalBlock&, float delay) { buttonDelay = delay; };
+        Player::MoveRight();
+        RunUntilIdle();
+        RunFrames(30);
+        EXPECT_EQ(entered, c.expectEntered ? 1 : 0);
+        EXPECT_EQ(World::Instance().Item(1, 1), p.get()) << "the character took the cell over";
+        EXPECT_TRUE(World::Instance().AllBlocksSet().Contains(enterable.get()));
+        const float standY = p->TransformHandle->transform()->position().y;
+        EXPECT_NEAR(standY, PlayerBlock::PlayerToWorldSpace(1, 1).y + (c.portal ? 25.0f : 0.0f), 1e-3f)
+            << "on a portal the character stands on its button";
+        EXPECT_FLOAT_EQ(buttonDelay, c.portal ? 0.2f : -1.0f);
+        input->onInputActionComplete();
+    }
 }
 
 TEST_F(MoveTest, TapKeysMoveOnlyWhilePlayIsAllowed) {

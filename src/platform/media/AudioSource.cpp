@@ -72,6 +72,8 @@ void AudioSource::SetTime(float seconds) { AudioMixer::Instance().SetTime(Ensure
 
 bool AudioSource::isPlaying() const { return voice_ && AudioMixer::Instance().IsPlaying(voice_); }
 
+bool AudioSource::isPaused() const { return voice_ && AudioMixer::Instance().IsPaused(voice_); }
+
 void AudioSource::Play() {
     if (!clip_ || !CanPlay("Play")) return;
     AudioMixer::Instance().Play(EnsureVoice());

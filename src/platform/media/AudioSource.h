@@ -57,6 +57,8 @@ public:
     float time() const;
     void SetTime(float seconds);
     bool isPlaying() const;
+    // Paused by Pause() and not yet resumed (a paused source is not playing).
+    bool isPaused() const;
 
     void Play();
     void PlayScheduled(double dspTime);

@@ -4,8 +4,8 @@
 //     (a blend in log space: m = 0 follows the width, m = 1 the height)
 //   Expand: min(W / Wr, H / Hr)      Shrink: max(W / Wr, H / Hr)
 //   ConstantPixelSize: the configured scaleFactor (at least 0.01)
-// Defaults as the reference kit: reference 800 x 600, match 0, ConstantPixelSize. The game's
-// canvases use ScaleWithScreenSize with the design resolution 1152 x 2048.
+// Defaults: reference 800 x 600, match 0, ConstantPixelSize. The game's canvases use
+// ScaleWithScreenSize with the design resolution 1152 x 2048.
 // World-space canvases ignore the scaler.
 
 #include "platform/Component.h"

@@ -4,7 +4,8 @@
 //
 // Colour: `color` is the element's own colour. Selectables tint it through a separate renderer
 // colour (CrossFadeColor/CrossFadeAlpha), which multiplies it when drawn but is not visible in
-// color() - as the reference kit does. Drawn alpha = color.a x tint.a x the canvas groups' alpha.
+// color(), so game code reading a colour never sees the press tint.
+// Drawn alpha = color.a x tint.a x the canvas groups' alpha.
 //
 // Raycasts: a graphic can be hit when raycastTarget is set, it is active and enabled, the point
 // is inside its rect and inside every RectMask2D above it, and no canvas group above it has

@@ -1,6 +1,7 @@
 #include "platform/ui/Text.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/GameObject.h"
 #include "platform/Texture.h"
@@ -103,6 +104,17 @@ void Text::Submit(const UIDrawContext& ctx) {
     const auto& styles = layout_.styleColors();
     DrawState st = ctx.state;
     st.texture = atlas.get();
+    // Glyphs are rasterized for this exact scale; when the text sits unrotated and unscaled on
+    // a screen canvas, shift it by the fraction of a pixel its position has so every glyph
+    // pixel lands on a screen pixel (sharp text instead of slightly blurred text).
+    float snapX = 0, snapY = 0;
+    const float scale = laidOut_.scaleFactor > 0 ? laidOut_.scaleFactor : 1.0f;
+    if (st.space == DrawSpace::Screen && std::fabs(m.m[0] - scale) < 1e-4f * scale && std::fabs(m.m[5] - scale) < 1e-4f * scale &&
+        std::fabs(m.m[1]) < 1e-6f && std::fabs(m.m[4]) < 1e-6f) {
+        const Vector3 origin = m.MultiplyPoint(Vector3{0, 0, 0});
+        snapX = std::round(origin.x) - origin.x;
+        snapY = std::round(origin.y) - origin.y;
+    }
 
     auto& verts = VertexScratch();
     auto& idx = IndexScratch();
@@ -126,8 +138,8 @@ void Text::Submit(const UIDrawContext& ctx) {
             for (int k = 0; k < 4; ++k) {
                 const Vector3 p = m.MultiplyPoint(Vector3{xs[k] * inv, ys[k] * inv, 0.0f});
                 Vertex v;
-                v.x = p.x;
-                v.y = p.y;
+                v.x = p.x + snapX;
+                v.y = p.y + snapY;
                 v.u = us[k];
                 v.v = vs[k];
                 SetVertexColor(v, c);

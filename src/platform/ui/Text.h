@@ -1,5 +1,5 @@
 #pragma once
-// Text: a UI text element. Defaults as the reference kit: font size 14, line spacing 1, normal
+// Text: a UI text element. Defaults: font size 14, line spacing 1, normal
 // style, upper-left alignment, wrap horizontally, truncate vertically, rich text on, best fit
 // off (10..40). The font defaults to "NotoSans" (with its Arabic fallback).
 //

@@ -93,6 +93,12 @@ void BuildWidgetGallery(Transform* root) {
     title->SetFont(Font::Get("Comfortaa"));
     title->SetFontStyle(FontStyle::Bold);
 
+    // A dark backing keeps the texts legible over any scenery behind the canvas.
+    RectTransform* backing = MakeRect("TextBacking", top, {0, 240}, {1110, 940});
+    auto* backingImage = backing->gameObject()->AddComponent<UIImage>();
+    backingImage->SetColor(Color{0.05f, 0.07f, 0.16f, 0.6f});
+    backingImage->raycastTarget = false;
+
     // Three scripts, plain and rich. The Arabic line is logical text, shaped and ordered here.
     const Color ink{0.95f, 0.97f, 1, 1};
     Label("English", top, {0, 640}, {1050, 90}, "Climb as high as you can!", 56, ink);

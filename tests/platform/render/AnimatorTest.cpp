@@ -42,6 +42,7 @@ protected:
 
 TEST_F(AnimatorTest, FramesAdvanceAtTheClipRateAndLoop) {
     EXPECT_EQ(animator->currentStateName(), "Idle");  // first state, named after the clip
+    EXPECT_EQ(animator->defaultStateName(), "Idle");
     EXPECT_EQ(ShownFrame(*idle), 0);
     // 12 fps on a 60 Hz step: a new frame every 5 frames; 4 frames loop every 20.
     const struct {

@@ -120,6 +120,34 @@ TEST_F(SdlBackendTest, KeyAndMouseEventsReachInput) {
     EXPECT_TRUE(Input::RightTapPressed());  // the click was on the right half
 }
 
+TEST_F(SdlBackendTest, WideWindowLetterboxesAndMapsClicksIntoTheGameView) {
+    ASSERT_TRUE(StartSdl(400, 400));
+    Engine::RunFrame();
+    const PixelRect view = Graphics::viewport();
+    EXPECT_EQ(view.width, 225);
+    EXPECT_EQ(view.x, 87);
+    auto click = [](int x, int y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+        SDL_PushEvent(&e);
+        e.type = SDL_MOUSEBUTTONUP;
+        SDL_PushEvent(&e);
+    };
+    std::vector<AppEvent> events;
+    click(20, 200);  // in the left bar
+    sdl->PollEvents(events);
+    EXPECT_FALSE(Input::pointerDown());
+    click(87 + 10, 390);  // 10 px in from the view's left, 10 px above its bottom
+    sdl->PollEvents(events);
+    EXPECT_TRUE(Input::pointerDown());
+    EXPECT_FLOAT_EQ(Input::pointerPosition().x, 10.0f);
+    EXPECT_FLOAT_EQ(Input::pointerPosition().y, 10.0f);
+    EXPECT_TRUE(Input::LeftTapPressed());
+}
+
 // Records the application callbacks it receives.
 class AppProbe : public Component {
 public:

@@ -1,0 +1,23 @@
+#pragma once
+// The "Gameplay" scene, built by code: one run from the curtains to the fall.
+//
+// Roots, in creation order (order matters: the state manager must see the state the scene was
+// entered in before the loader sets Loading, and the loader picks the environment before the
+// world renderer loads its catalogue):
+//   "TextLocalizationManager"  the localization manager (kept through scene loads)
+//   "GameManager"              (persistent, tag "GameManager") the audio manager, made if missing
+//   "GameStateManager"         BGameStateManager, BPauseHelper, a listener
+//   "Main Camera"              tag "MainCamera": Camera; child "Crane" (inactive) for the intro
+//   "InputManager"             BInputManager
+//   "GameplayLoading"          BGameplayLoading with the countdown template, curtains and crane
+//   "DifficultyManager"        BDifficultyManager (attaches the world renderer)
+//   "GameplayInputCanvas"      tag "InputCanvas": the two tap areas and their callback manager
+//   the HUD counters canvas    tag "HUDCanvas"
+//   the curtains canvas        closed at start; the loader opens them
+namespace gf {
+
+// Registers the scene and the countdown template.
+// Call once at start-up before any other scene is registered so that a plain launch starts here.
+void RegisterGameplayScene();
+
+}  // namespace gf

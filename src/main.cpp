@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/AutoPlay.h"
+#include "app/RunStats.h"
 #include "app/SandboxScene.h"
 #include "generation/WorldDump.h"
 #include "localization/TextLocalizationManager.h"
@@ -33,6 +35,7 @@
 #include "presentation/WorldPreviewScene.h"
 #include "presentation/WorldRenderer.h"
 #include "progression/SaveDump.h"
+#include "progression/Spinner.h"
 #include "run/GameplayScene.h"
 
 namespace {
@@ -56,6 +59,7 @@ struct Launch {
     int64_t screenshotFrame = 1;
     std::string saveDumpFile;  // --save-dump: print this save or achievement file as JSON and exit
     std::string dumpWorldFile;  // --dump-world: write the first world of a run as text and exit
+    bool autoplay = false;      // --autoplay: the built-in bot plays
 };
 
 // Returns an empty string on success, else the reason (without the option name).
@@ -136,6 +140,8 @@ const std::vector<Option>& Options() {
              if (!Log::ParseLevel(v, l.logLevel)) return std::string("must be debug, info, warning or error");
              return std::string();
          }},
+        {"--autoplay", nullptr, "the built-in bot plays: it climbs, and plays on when a run ends",
+         [](std::string_view, Launch& l) { l.autoplay = true; return std::string(); }},
         {"--scene", "NAME", "start in the named scene (debugging)",
          [](std::string_view v, Launch& l) {
              if (v.empty()) return std::string("needs a scene name");
@@ -237,8 +243,10 @@ std::string Parse(int argc, char** argv, Launch& launch) {
 void RegisterModules() {
     MediaRuntime::Install();
     RegisterGameplayScene();  // first: a plain launch starts in the first registered scene
+    RunStats::Install();      // the game counters of --stats
     RegisterSandboxScene();
     EnvironmentTemplates::Register();
+    BSpinner::RegisterTemplate();
     BWorldRenderer::Register();
     RegisterWorldPreviewScene();
     RegisterTemplateGalleryScene();
@@ -296,6 +304,7 @@ int main(int argc, char** argv) {
         SceneManager::LoadScene(SceneManager::sceneNames().front());
     }
 
+    if (launch.autoplay) BAutoPlay::Launch(static_cast<uint32_t>(launch.seed.value_or(1)));
     if (!launch.screenshotFile.empty()) Graphics::RequestScreenshot(launch.screenshotFile, int(launch.screenshotFrame));
 
     MediaRuntime::OpenAudioDevice();  // windowed only; never waits for the device

@@ -18,11 +18,12 @@ namespace gf {
 
 namespace {
 
-constexpr float kPanelHeight = 2200.0f;   // a little taller than the canvas: no gap while swinging
+constexpr float kPanelHeight = 2300.0f;   // taller than the canvas: the hem hangs just below it
 constexpr float kHangAbove = 60.0f;       // the rail sits just above the top edge
 // Velvet red of the plain fill used when the baked panel is missing.
 constexpr Color kVelvet{0.72f, 0.09f, 0.22f, 1.0f};
 constexpr Color kTextGold{1.0f, 0.90f, 0.35f, 1.0f};
+constexpr Color kPlate{0.165f, 0.094f, 0.188f, 0.8f};  // the shared outline plum
 
 RectTransform* MakeRect(const char* name, Transform* parent) {
     GameObject* go = GameObject::Create(name, parent);
@@ -70,11 +71,18 @@ BLoadingScreen* CurtainsCanvas::Create(const CurtainsCanvasOptions& options, Tra
     GameObject* l2 = MakeCurtain("CurtainL2", top, -470.0f, 300.0f, true, art);
 
     RectTransform* textRoot = MakeRect("LoadingText", top);
-    textRoot->SetSizeDelta({1000.0f, 200.0f});
+    textRoot->SetSizeDelta({760.0f, 190.0f});
     textRoot->SetAnchoredPosition({0.0f, 0.0f});
     auto* group = textRoot->gameObject()->AddComponent<CanvasGroup>();
     group->alpha = 0.0f;
     group->blocksRaycasts = false;
+    // A dark rounded plate keeps the gold text legible over the velvet.
+    RectTransform* plate = MakeRect("Plate", textRoot);
+    plate->Stretch();
+    auto* plateImage = plate->gameObject()->AddComponent<UIImage>();
+    plateImage->sprite = Resources::Load<Sprite>("Sprites/UI/HudPill");
+    plateImage->SetColor(kPlate);
+    plateImage->raycastTarget = false;
     RectTransform* label = MakeRect("Text", textRoot);
     label->Stretch();
     auto* text = label->gameObject()->AddComponent<Text>();

@@ -23,10 +23,10 @@ void SetAngle(Transform* t, float degrees) { t->SetLocalRotation(Quaternion::Eul
 template <class Fn>
 void BLoadingScreen::ForEachCurtain(Fn&& fn) {
     Curtain all[4] = {
-        {CurtainR2.get(), r2RectTrans.get(), r2StartPos, Side::Right, &BLoadingScreen::updateR2AnchoredPosition},
-        {CurtainR1.get(), r1RectTrans.get(), r1StartPos, Side::Right, &BLoadingScreen::updateR1AnchoredPosition},
-        {CurtainL1.get(), l1RectTrans.get(), l1StartPos, Side::Left, &BLoadingScreen::updateL1AnchoredPosition},
-        {CurtainL2.get(), l2RectTrans.get(), l2StartPos, Side::Left, &BLoadingScreen::updateL2AnchoredPosition},
+        {0, CurtainR2.get(), r2RectTrans.get(), r2StartPos, Side::Right, &BLoadingScreen::updateR2AnchoredPosition},
+        {1, CurtainR1.get(), r1RectTrans.get(), r1StartPos, Side::Right, &BLoadingScreen::updateR1AnchoredPosition},
+        {2, CurtainL1.get(), l1RectTrans.get(), l1StartPos, Side::Left, &BLoadingScreen::updateL1AnchoredPosition},
+        {3, CurtainL2.get(), l2RectTrans.get(), l2StartPos, Side::Left, &BLoadingScreen::updateL2AnchoredPosition},
     };
     for (Curtain& c : all)
         if (c.object && c.rect) fn(c);
@@ -81,11 +81,7 @@ Routine BLoadingScreen::SlideIn() {
         c.rect->SetAnchoredPosition({x, current.y});
         SetAngle(c.rect, 0.0f);
         c.object->SetActive(true);
-        auto update = c.update;
-        Tween::Value(c.object, from, Vector3{c.start.x, c.start.y, 0.0f}, slideInTime,
-                     [this, update](Vector3 p) { (this->*update)(p); })
-            .SetEase(slideEaseType)
-            .SetIgnoreTimeScale();
+        SlideTo(c, from, Vector3{c.start.x, c.start.y, 0.0f});
     });
     // Outer curtains settle faster than the inner ones; both wobbles end inside the wait below.
     StartRoutine(doRotateInTweens(CurtainR2, 5.0f, 0.2f));
@@ -97,31 +93,20 @@ Routine BLoadingScreen::SlideIn() {
 
 Routine BLoadingScreen::FadeTextIn() {
     setTextActive();
-    if (CanvasGroup* group = LoadingTextCanvasGroup.get()) {
-        Tween::Value(group->gameObject(), 0.0f, 1.0f, textFadeTime, [this](float a) { updateTextAlpha(a); })
-            .SetIgnoreTimeScale();
-    }
+    FadeText(0.0f, 1.0f, false);
     co_await RealSeconds(textFadeTime);
     stopAllTweens();
 }
 
 Routine BLoadingScreen::OpenCurtains() {
-    if (CanvasGroup* group = LoadingTextCanvasGroup.get()) {
-        Tween::Value(group->gameObject(), 1.0f, 0.0f, textFadeTime, [this](float a) { updateTextAlpha(a); })
-            .SetIgnoreTimeScale()
-            .OnComplete([this] { setTextInactive(); });
-    }
+    FadeText(1.0f, 0.0f, true);
     co_await RealSeconds(textFadeTime);
 
     ForEachCurtain([this](Curtain& c) {
         const float width = c.rect->rect().width;
         const float x = c.side == Side::Right ? 1.5f * width + kHalfCanvasWidth : -1.5f * width - kHalfCanvasWidth;
         const Vector3 from = c.rect->anchoredPosition3D();
-        auto update = c.update;
-        Tween::Value(c.object, from, Vector3{x, from.y, from.z}, slideInTime,
-                     [this, update](Vector3 p) { (this->*update)(p); })
-            .SetEase(slideEaseType)
-            .SetIgnoreTimeScale();
+        SlideTo(c, from, Vector3{x, from.y, from.z});
     });
     if (GameObject* c = CurtainR2.get()) doRotateOutTweens(c, -7.0f);
     if (GameObject* c = CurtainR1.get()) doRotateOutTweens(c, -10.0f);
@@ -156,21 +141,41 @@ void BLoadingScreen::doRotateOutTweens(GameObject* _target, float _endRotation) 
     TurnTo(_target, _endRotation, slideInTime, Ease::InQuad, true);
 }
 
-TweenId& BLoadingScreen::TurnSlot(GameObject* curtain) {
-    if (curtain == CurtainR2.get()) return turnR2;
-    if (curtain == CurtainR1.get()) return turnR1;
-    if (curtain == CurtainL1.get()) return turnL1;
-    return turnL2;
+int BLoadingScreen::IndexOf(const GameObject* curtain) const {
+    if (curtain == CurtainR2.get()) return 0;
+    if (curtain == CurtainR1.get()) return 1;
+    if (curtain == CurtainL1.get()) return 2;
+    return 3;
 }
 
 void BLoadingScreen::TurnTo(GameObject* curtain, float to, float duration, Ease ease, bool ignoreTimeScale) {
-    TweenId& slot = TurnSlot(curtain);
+    TweenId& slot = turnTweens[IndexOf(curtain)];
     Tween::Cancel(slot);
     Transform* t = curtain->transform();
     slot = Tween::Value(curtain, SignedAngle(t), to, duration, [t](float a) { SetAngle(t, a); })
                .SetEase(ease)
                .SetIgnoreTimeScale(ignoreTimeScale)
                .id();
+}
+
+void BLoadingScreen::SlideTo(const Curtain& c, Vector3 from, Vector3 to) {
+    TweenId& slot = slideTweens[c.index];
+    Tween::Cancel(slot);
+    auto update = c.update;
+    slot = Tween::Value(c.object, from, to, slideInTime, [this, update](Vector3 p) { (this->*update)(p); })
+               .SetEase(slideEaseType)
+               .SetIgnoreTimeScale()
+               .id();
+}
+
+void BLoadingScreen::FadeText(float from, float to, bool deactivateAtEnd) {
+    CanvasGroup* group = LoadingTextCanvasGroup.get();
+    if (!group) return;
+    Tween::Cancel(textTween);
+    Tween fade = Tween::Value(group->gameObject(), from, to, textFadeTime, [this](float a) { updateTextAlpha(a); })
+                     .SetIgnoreTimeScale();
+    if (deactivateAtEnd) fade.OnComplete([this] { setTextInactive(); });
+    textTween = fade.id();
 }
 
 void BLoadingScreen::updateR2AnchoredPosition(Vector3 _pos) {

@@ -87,6 +87,7 @@ public:
 private:
     enum class Side : uint8_t { Right, Left };
     struct Curtain {
+        int index;  // 0..3 in the order R2, R1, L1, L2
         GameObject* object;
         RectTransform* rect;
         Vector2 start;
@@ -103,12 +104,19 @@ private:
     // The wobble of one curtain while it slides in.
     Routine doRotateInTweens(Ref<GameObject> _target, float _startRotation, float _settleTime);
     void doRotateOutTweens(GameObject* _target, float _endRotation);
-    // One step of a wobble: the angle from where it is to `to`; replaces the curtain's previous
-    // step so two steps never write the same rotation.
+    // One turn of a curtain: the angle from where it is to `to`.
     void TurnTo(GameObject* curtain, float to, float duration, Ease ease, bool ignoreTimeScale);
-    TweenId& TurnSlot(GameObject* curtain);
+    // Slide of a curtain's anchored position through its update callback.
+    void SlideTo(const Curtain& c, Vector3 from, Vector3 to);
+    void FadeText(float from, float to, bool deactivateAtEnd);
+    int IndexOf(const GameObject* curtain) const;
 
-    TweenId turnR2, turnR1, turnL1, turnL2;  // the running wobble step of each curtain
+    // The running slide and turn of each curtain (R2, R1, L1, L2) and the text fade. A new one
+    // replaces the old, so when two routines overlap the later one takes the curtains over
+    // instead of two tweens writing the same value.
+    TweenId slideTweens[4];
+    TweenId turnTweens[4];
+    TweenId textTween;
 };
 
 }  // namespace gf

@@ -21,7 +21,11 @@ constexpr float kPortalBonus = 12.0f;    // a portal means a fresh world above
 constexpr float kDoorCost = 0.5f;        // a secret room is a detour, not progress
 constexpr float kHazardCost = 2.5f;      // per landing on (or break while standing on) a hazard
 constexpr float kEndOnHazardCost = 3.0f; // the bot will stand there while it reacts
-constexpr float kIdleCost = 0.5f;        // per tap the plan lets pass without tapping
+// Standing still never helps a climber against the creep: a plan that waits pays a row per tap
+// it lets pass, so any move that keeps the character alive and off hazards beats waiting.
+constexpr float kIdleCost = 1.0f;
+// Height held after each tap counts again, so the same climb made sooner scores higher.
+constexpr float kEarlyWeight = 0.1f;
 constexpr float kDeathValue = -1000.0f;
 
 bool IsWalkable(CellKind k) {
@@ -145,7 +149,7 @@ bool RoutePlanner::Apply(Sim& s, TapSide side, const PlannerView& view) {
         const float dt = view.reactionSeconds + view.jumpSeconds;
         s.time += dt;
         s.deathRow += view.creepRowsPerSecond * dt;
-        if (target.kind == CellKind::Elevator) {
+        if (target.kind == CellKind::Elevator && view.elevatorRides) {
             // The ride: the elevator leaves the grid, the stop is the first plain walkable or
             // floating block 5..10 rows up, else one is made 11 rows up with the cell above cleared.
             s.grid.Set(column, row, {});
@@ -170,10 +174,10 @@ bool RoutePlanner::Apply(Sim& s, TapSide side, const PlannerView& view) {
             s.deathRow = std::max(s.deathRow + view.creepRowsPerSecond * kRideSeconds,
                                   float(s.y) + 1.5f - view.halfScreenRows);
             s.onHazard = false;
-            if (above.kind == CellKind::Portal) {
+            if (view.enterables && above.kind == CellKind::Portal) {
                 s.entered = true;
                 s.bonus += kPortalBonus;
-            } else if (above.kind == CellKind::Door && s.keys > 0) {
+            } else if (view.enterables && above.kind == CellKind::Door && s.keys > 0) {
                 --s.keys;
                 s.entered = true;
                 s.bonus -= kDoorCost;
@@ -191,11 +195,12 @@ bool RoutePlanner::Apply(Sim& s, TapSide side, const PlannerView& view) {
                     s.bonus += kKeyBonus;
                     break;
                 case CellKind::Portal:
+                    if (!view.enterables) break;
                     s.entered = true;
                     s.bonus += kPortalBonus;
                     break;
                 case CellKind::Door:
-                    if (s.keys > 0) {
+                    if (view.enterables && s.keys > 0) {
                         --s.keys;
                         s.entered = true;
                         s.bonus -= kDoorCost;
@@ -206,13 +211,14 @@ bool RoutePlanner::Apply(Sim& s, TapSide side, const PlannerView& view) {
         }
     }
     if (!s.entered && float(s.y) < s.deathRow + view.safetyRows) s.dead = true;
+    s.early += float(s.y - s.startY);
     return true;
 }
 
 float RoutePlanner::Evaluate(const Sim& s) {
     const float climbed = float(s.y - s.startY);
     if (s.dead) return kDeathValue + climbed + s.time;  // a later end is the lesser evil
-    float v = climbed + kMarginWeight * std::min(float(s.y) - s.deathRow, kMarginCap) - kTimeWeight * s.time + s.bonus -
+    float v = climbed + kEarlyWeight * s.early + kMarginWeight * std::min(float(s.y) - s.deathRow, kMarginCap) - kTimeWeight * s.time + s.bonus -
               kHazardCost * float(s.hazards);
     if (s.onHazard && !s.entered) v -= kEndOnHazardCost;
     return v;
@@ -225,6 +231,7 @@ float RoutePlanner::StandStill(Sim s, int taps, const PlannerView& view) {
     s.deathRow += view.creepRowsPerSecond * dt;
     if (float(s.y) < s.deathRow + view.safetyRows) s.dead = true;
     if (s.onHazard) s.hazards += taps;
+    s.early += float(taps) * float(s.y - s.startY);
     return Evaluate(s) - kIdleCost * float(taps);
 }
 

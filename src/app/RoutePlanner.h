@@ -93,6 +93,10 @@ struct PlannerView {
     uint32_t keys = 0;
     // The IronFist boost is charged: the first hit breaks any block.
     bool ironFist = false;
+    // Whether landing on an elevator starts a ride, and landing in a door's or portal's cell
+    // enters it. Without them those are plain walkable blocks and plain landings.
+    bool elevatorRides = true;
+    bool enterables = true;
 };
 
 struct PlanResult {
@@ -127,6 +131,7 @@ public:
         float deathRow = 0.0f;
         uint32_t keys = 0;
         float bonus = 0.0f;
+        float early = 0.0f;  // rows above the start, summed after every tap
         int hazards = 0;
         bool onHazard = false;
         bool dead = false;

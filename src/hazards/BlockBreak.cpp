@@ -1,5 +1,7 @@
 #include "hazards/BlockBreak.h"
 
+#include "hazards/CoinsFromCrates.h"
+
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Time.h"
@@ -85,6 +87,7 @@ void BBlockBreak::Strike() {
     if (target->Is<CrateBlock>()) {
         BAudioManager::Instance()->PlayCrateBreakSFX();
         if (Hooks.CrateBroken) Hooks.CrateBroken(raised);
+        BCoinsFromCrates::SpawnAt(at);
     } else {
         BAudioManager::Instance()->PlayRandomBlockBreakSFX();
         if (Hooks.BlockBroken) Hooks.BlockBroken(raised);

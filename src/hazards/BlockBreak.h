@@ -31,7 +31,7 @@ struct BreakPacket {
 
 struct BreakHooks {
     // at: the block visual's position raised by 0.6 of a block.
-    std::function<void(Vector3 at)> CrateBroken;  // crate effect, coins from the crate
+    std::function<void(Vector3 at)> CrateBroken;  // crate effect (the coins are made by the break)
     std::function<void(Vector3 at)> BlockBroken;  // break effect
     std::function<void(Vector3 at)> CrystalHit;   // crystal effect
     std::function<void()> CameraShake;            // the camera's medium shake

@@ -23,13 +23,13 @@
 #include "platform/Math.h"
 #include "platform/Ref.h"
 #include "platform/Tween.h"
+#include "presentation/ObjectPool.h"
 #include "world/PickupBlock.h"
 
 namespace gf {
 
 class AudioClip;
 class Block;
-class ObjectPool;
 class Transform;
 
 class BPickup : public Component, public IPickupBob {

@@ -87,12 +87,15 @@ void BAudioManager::Start() {
             LoadIfUnset(CollectionSong, "Audio/music_collection");
             StartRoutine(PlayMusic(CollectionSong, nullptr, 0.0f, 1.0f));
             break;
-        case GameState::GameOver:
-            LoadIfUnset(ResultsSong, "Audio/music_results");
-            break;
         default:
             break;
     }
+}
+
+void BAudioManager::LoadSongs() {
+    LoadIfUnset(TitleSong, "Audio/music_title");
+    LoadIfUnset(CollectionSong, "Audio/music_collection");
+    LoadIfUnset(ResultsSong, "Audio/music_results");
 }
 
 void BAudioManager::Update() {

@@ -80,7 +80,10 @@ public:
     static BAudioManager* Existing() { return instance; }
 
     // ---- clips (loaded from "Audio/..." on first need; tests may set them beforehand) ----
+    // Songs are long to decode: the manager loads the one of the screen it starts on; screens
+    // that play another call LoadSongs() first.
     std::shared_ptr<AudioClip> TitleSong, CollectionSong, ResultsSong;
+    void LoadSongs();
     std::vector<std::shared_ptr<AudioClip>> MoveSoundsDefault, MoveSoundsWhoosh, BreakSoundsBlock, BreakSoundsCrystal;
     std::shared_ptr<AudioClip> BreakSoundCrate, ElevatorBurstSound, MenuWhooshIn, MenuWhooshOut;
 

@@ -5,11 +5,13 @@
 #include "generation/EnvironmentManager.h"
 #include "generation/GameEnvironment.h"
 #include "platform/GameObject.h"
+#include "presentation/SceneryTemplates.h"
 
 namespace gf {
 
 void BBackgroundPicker::CreateBackgroundForEnvironment() {
     if (background) return;
+    SceneryTemplates::Register();
     const std::string path =
         std::string("Prefabs/Environments/") + GameEnvironmentName(EnvironmentManager::CurrentEnvironment) + "/Background";
     GameObject* made = Instantiate(path, transform());

@@ -4,6 +4,13 @@
 #include <memory>
 #include <string>
 
+#include "hazards/CoinPickup.h"
+#include "hazards/KeyPickup.h"
+#include "hazards/Magnet.h"
+#include "hazards/ProjectileHazard.h"
+#include "hazards/ProjectileTrainGenerator.h"
+#include "hazards/SpikesHazard.h"
+#include "hazards/TurretHazard.h"
 #include "platform/AnimationClip.h"
 #include "platform/Animator.h"
 #include "platform/Collider2D.h"
@@ -11,6 +18,7 @@
 #include "platform/ParticleSystem.h"
 #include "platform/Resources.h"
 #include "platform/Sprite.h"
+#include "platform/media/AudioClip.h"
 #include "platform/SpriteRegistry.h"
 #include "platform/SpriteRenderer.h"
 #include "presentation/FadeOutOverAnim.h"
@@ -127,6 +135,17 @@ GameObject* BuildSpikes(const PrefabArgs& args) {
     AddSprite(*strip, base + "/DownHold_0", "Terrain", static_cast<int16_t>(TerrainOrder::Hazard));
     auto* animator = strip->AddComponent<Animator>();
     for (const char* clip : {"DownHold", "Rattle", "Extend", "UpHold", "Retract"}) animator->AddState(Clip(base + "/" + clip), clip);
+    // The spikes' hit area: the lower half block above the top face, a little narrower than a cell
+    // so a character beside the block is never touched.
+    const float block = static_cast<float>(GameplayCameraSettings::BlockSize);
+    auto* hitArea = strip->AddComponent<BoxCollider2D>(Vector2(0.8f * block, 0.5f * block));
+    hitArea->isTrigger = true;
+    hitArea->offset = Vector2(0.0f, 0.25f * block);
+    auto* spikes = strip->AddComponent<BSpikesHazard>();
+    spikes->HitSound = Resources::Load<AudioClip>("Audio/sfx_hazard_hit");
+    spikes->RattleSound = Resources::Load<AudioClip>("Audio/sfx_spikes_rattle");
+    spikes->ExtendSound = Resources::Load<AudioClip>("Audio/sfx_spikes_extend");
+    spikes->RetractSound = Resources::Load<AudioClip>("Audio/sfx_spikes_retract");
     return root;
 }
 
@@ -141,12 +160,27 @@ GameObject* BuildTurret(const PrefabArgs& args) {
     cloud->transform()->SetLocalScale(Vector3(1.0f, 0.0f, 1.0f));
     GameObject* beam = SpriteChild(*root, "Beam", base + "_Beam", "Effects", 1, dome);
     beam->transform()->SetLocalScale(Vector3(1.0f, 0.0f, 1.0f));
+    // The beam's hit area on the root (the beam picture is 800 units tall from the dome).
+    const float block = static_cast<float>(GameplayCameraSettings::BlockSize);
+    constexpr float beamLength = 800.0f;
+    auto* hitArea = root->AddComponent<BoxCollider2D>(Vector2(0.4f * block, beamLength));
+    hitArea->isTrigger = true;
+    hitArea->offset = Vector2(0.0f, HalfBlock() + beamLength / 2.0f);
+    auto* turret = root->AddComponent<BTurretHazard>();
+    turret->Beam = beam;
+    turret->Cloud = cloud;
+    turret->HitSound = Resources::Load<AudioClip>("Audio/sfx_hazard_hit");
+    turret->TelegraphSound = Resources::Load<AudioClip>("Audio/sfx_turret_telegraph");
+    turret->ActiveSound = Resources::Load<AudioClip>("Audio/sfx_turret_active");
+    turret->CooldownSound = Resources::Load<AudioClip>("Audio/sfx_turret_cooldown");
     return root;
 }
 
 GameObject* BuildTrain(const PrefabArgs& args) {
     if (!HasEnv(args, false)) return nullptr;
-    return PlainPiece(args, TerrainOrder::Hazard);
+    GameObject* root = PlainPiece(args, TerrainOrder::Hazard);
+    root->AddComponent<BProjectileTrainGenerator>();
+    return root;
 }
 
 GameObject* BuildProjectile(const PrefabArgs& args) {
@@ -157,6 +191,7 @@ GameObject* BuildProjectile(const PrefabArgs& args) {
     root->AddComponent<Animator>()->AddState(Clip(base + "/Wobble"), "Wobble");
     auto* hit = root->AddComponent<CircleCollider2D>(0.4f * static_cast<float>(GameplayCameraSettings::BlockSize) / 2.0f);
     hit->isTrigger = true;
+    root->AddComponent<BProjectileHazard>()->HitSound = Resources::Load<AudioClip>("Audio/sfx_projectile_hit");
     return root;
 }
 
@@ -242,6 +277,14 @@ GameObject* BuildCoin(const PrefabArgs& args) {
         animator->AddTransition("", clip, trigger);
         animator->AddExitTransition(clip, "Idle");
     }
+    auto* pickup = root->AddComponent<BCoinPickup>();
+    pickup->childObjToRotate = spin;
+    pickup->pickupSound = Resources::Load<AudioClip>(BCoinPickup::SoundPath);
+    // The Magnet boost's reach: two blocks around the coin.
+    GameObject* magnet = GameObject::Create("Magnet", root->transform());
+    auto* reach = magnet->AddComponent<CircleCollider2D>(2.0f * static_cast<float>(GameplayCameraSettings::BlockSize));
+    reach->isTrigger = true;
+    magnet->AddComponent<BMagnet>()->Parent = root;
     return root;
 }
 
@@ -250,8 +293,13 @@ GameObject* BuildKey(const PrefabArgs& args) {
     auto* hit = root->AddComponent<CircleCollider2D>(0.3f * static_cast<float>(GameplayCameraSettings::BlockSize));
     hit->isTrigger = true;
     const std::string base = SpriteNameFor(args.path());
-    SpriteChild(*root, "Rayburst", base + "_Rayburst", "Terrain", static_cast<int16_t>(TerrainOrder::Hazard), Vector3());
-    SpriteChild(*root, "Key", base, "Terrain", static_cast<int16_t>(TerrainOrder::Pickup), Vector3());
+    GameObject* rays =
+        SpriteChild(*root, "Rayburst", base + "_Rayburst", "Terrain", static_cast<int16_t>(TerrainOrder::Hazard), Vector3());
+    GameObject* key = SpriteChild(*root, "Key", base, "Terrain", static_cast<int16_t>(TerrainOrder::Pickup), Vector3());
+    auto* pickup = root->AddComponent<BKeyPickup>();
+    pickup->childObjToRotate = key;
+    pickup->Rayburst = rays;
+    pickup->pickupSound = Resources::Load<AudioClip>(BKeyPickup::SoundPath);
     return root;
 }
 

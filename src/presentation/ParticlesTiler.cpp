@@ -11,6 +11,7 @@
 namespace gf {
 
 void BParticlesTiler::Start() {
+    SceneryTemplates::Register();
     const std::string path = std::string("Prefabs/Effects/Environments/") +
                              GameEnvironmentName(EnvironmentManager::CurrentEnvironment) + "/AmbientParticles";
     GameObject* particles = Resources::LoadPrefab(path);

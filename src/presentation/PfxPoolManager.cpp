@@ -4,6 +4,7 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/SpriteRenderer.h"
+#include "hazards/BlockBreak.h"
 #include "presentation/FadeOutOverAnim.h"
 #include "presentation/ObjectPool.h"
 #include "presentation/ParticleAutoRelease.h"
@@ -38,9 +39,20 @@ GameObject* FromFadingPool(ObjectPool* pool, Entry entry) {
     if (auto* fade = pfx->GetComponent<BFadeOutOverAnim>()) fade->PoolHandle = pool;
     return pfx;
 }
+
+void PlaceAt(GameObject* pfx, Vector3 at) {
+    if (pfx) pfx->transform()->SetPosition(at);
+}
 }  // namespace
 
+void PfxPoolManager::InstallBreakHooks() {
+    BBlockBreak::Hooks.BlockBroken = [](Vector3 at) { PlaceAt(GetBreakPfx(), at); };
+    BBlockBreak::Hooks.CrateBroken = [](Vector3 at) { PlaceAt(GetCratePfx(), at); };
+    BBlockBreak::Hooks.CrystalHit = [](Vector3 at) { PlaceAt(GetCrystalPfx(), at); };
+}
+
 void PfxPoolManager::FillPoolForCurrent() {
+    InstallBreakHooks();
     if (!currentBreakPool) currentBreakPool = MakePool(&PrefabCache::PrefabChunk::BreakPfx, true);
     if (!currentCratePool) currentCratePool = MakePool(&PrefabCache::PrefabChunk::CratePfx, true);
     if (!currentCrystalPool) currentCrystalPool = MakePool(&PrefabCache::PrefabChunk::CrystalPfx, false);

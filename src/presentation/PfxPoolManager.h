@@ -22,8 +22,11 @@ public:
     static inline std::unique_ptr<ObjectPool> currentCrystalPool;
     static inline std::unique_ptr<ObjectPool> specialCratePool;
 
-    // Creates the three current pools if missing, then fills each with 5 effects.
+    // Creates the three current pools if missing, then fills each with 5 effects, and points
+    // the block break's effect hooks at them (InstallBreakHooks).
     static void FillPoolForCurrent();
+    // Breaking a block, a crate or a crystal shows the matching effect at the break.
+    static void InstallBreakHooks();
     // Creates the secret rooms' crate pool if missing, then fills it with 6 effects.
     static void FillPoolForSpcial();
 

@@ -7,6 +7,7 @@
 namespace gf {
 
 void BScaffoldingTiler::Start() {
+    SceneryTemplates::Register();
     GameObject* tile = Resources::LoadPrefab("Prefabs/Environments/Scaffolding");
     if (!tile) return;
     SceneryTemplates::TileGrid(*tile, *transform(), kTileWidth, kTileHeight, kDepth);

@@ -1,7 +1,8 @@
 #pragma once
 // The scenery templates and the ready-made scenery of the gameplay scene.
 //
-// Register() adds the template builders (idempotent):
+// Register() adds the template builders (idempotent; the picker and the tilers also call it
+// before their first load, so a scene needs no set-up step):
 //   "Prefabs/Environments/{env}/Background"   the camera backdrop, sprite of the same name, layer
 //                                             "Background" (all five environments)
 //   "Prefabs/Environments/Scaffolding"        one 384 x 683 scaffolding tile that wraps around

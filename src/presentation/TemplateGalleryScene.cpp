@@ -35,14 +35,14 @@ void BuildTemplateGallery() {
         "Prefabs/Pickups/Key",                       "Prefabs/Pickups/Coin_Static",
         "Prefabs/Effects/ShieldPrefab",
     };
-    // Five to a row, one and a half cells apart, from the top of the view down.
-    const float step = 1.5f * static_cast<float>(GameplayCameraSettings::BlockSize);
+    // Five to a row, a little more than a cell apart, from the top of the view down.
+    const float step = 1.15f * static_cast<float>(GameplayCameraSettings::BlockSize);
     for (size_t i = 0; i < paths.size(); ++i) {
         GameObject* piece = Instantiate(paths[i]);
         if (!piece) continue;
         const float col = static_cast<float>(i % 5) - 2.0f;
         const float row = static_cast<float>(i / 5);
-        piece->transform()->SetPosition({col * step * 1.25f, 820.0f - row * step, 0.0f});
+        piece->transform()->SetPosition({col * step, 820.0f - row * step * 1.2f, 0.0f});
     }
 }
 }  // namespace

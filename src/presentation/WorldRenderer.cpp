@@ -7,6 +7,7 @@
 #include "generation/ChunkGenerator.h"
 #include "generation/DifficultyManager.h"
 #include "generation/EnvironmentManager.h"
+#include "hazards/ProjectileTrainGenerator.h"
 #include "platform/Camera.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
@@ -103,6 +104,7 @@ Routine BWorldRenderer::BringWorldToLife() {
         }
         if (record.AllowedHazards.Spikes) StartRoutine(SpikeBlock::SpikePool().Fill(counts.spikes, 20));
         if (record.AllowedHazards.Turret) StartRoutine(TurretBlock::TurretPool().Fill(counts.turrets, 20));
+        if (record.AllowedHazards.Slime) StartRoutine(BProjectileTrainGenerator::SlimeBallPool().Fill(120, 30));
     }
     PfxPoolManager::FillPoolForCurrent();
     BreakableBlock::BreakablePool().Fill(50);
@@ -116,8 +118,8 @@ Routine BWorldRenderer::BringWorldToLife() {
     co_await NextFrame();
 
     if (PlayerBlock* player = Player::PlayerBlock.get()) {
-        if (GameObject* visual = player->CreateVisual())
-            visual->transform()->SetParent(BlockParent->transform(), true);
+        GameObject* visual = player->CreateVisual();
+        if (visual && BlockParent) visual->transform()->SetParent(BlockParent->transform(), true);
     }
     BGameplayLoading::isLoading = false;
     live = true;

@@ -80,12 +80,20 @@ GameObject* HudCanvas::Create(Transform* parent) {
     scaler->uiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
     scaler->referenceResolution = Vector2{1152.0f, 2048.0f};
     Transform* top = root->transform();
+    const std::shared_ptr<Sprite> pill = Resources::Load<Sprite>("Sprites/UI/HudPill");
+
+    // The score pops on its own (the text, not its parent), so its plate is a sibling behind it.
+    RectTransform* plate = MakeRect("ScorePlate", top, {0.5f, 1.0f}, {0.5f, 0.5f}, {0.0f, -150.0f}, {340.0f, 190.0f});
+    auto* plateImage = plate->gameObject()->AddComponent<UIImage>();
+    plateImage->sprite = pill;
+    plateImage->SetColor(kPillFill);
+    plateImage->raycastTarget = false;
 
     RectTransform* scoreRect = MakeRect("Score", top, {0.5f, 1.0f}, {0.5f, 0.5f}, {0.0f, -150.0f}, {600.0f, 220.0f});
     auto* score = scoreRect->gameObject()->AddComponent<Text>();
     score->SetFont(Font::Get("Comfortaa"));
     score->SetFontStyle(FontStyle::Bold);
-    score->SetFontSize(170);
+    score->SetFontSize(150);
     score->SetAlignment(TextAnchor::MiddleCenter);
     score->SetColor(Color::white());
     score->SetHorizontalOverflow(HorizontalWrapMode::Overflow);
@@ -93,8 +101,9 @@ GameObject* HudCanvas::Create(Transform* parent) {
     score->SetText("0");
     scoreRect->gameObject()->AddComponent<BUpdateScoreUI>()->text = score;
 
-    const std::shared_ptr<Sprite> pill = Resources::Load<Sprite>("Sprites/UI/HudPill");
-    MakeCounter<BUpdateCoinUI>("CoinCounter", top, -40.0f, "Sprites/Pickups/Coin_Static", pill);
+    // Coins collected in play fly to the object tagged "CoinHUD".
+    auto* coins = MakeCounter<BUpdateCoinUI>("CoinCounter", top, -40.0f, "Sprites/Pickups/Coin_Static", pill);
+    coins->gameObject()->SetTag("CoinHUD");
     MakeCounter<BUpdateKeyUI>("KeyCounter", top, -180.0f, "Sprites/Pickups/Key", pill);
     return root;
 }

@@ -4,8 +4,8 @@
 // rounded pill ("Sprites/UI/HudPill") holding its icon ("Sprites/Pickups/Coin_Static",
 // "Sprites/Pickups/Key") and its number.
 //
-// Tree: HUD / Score (BUpdateScoreUI, Text)
-//           / CoinCounter (BUpdateCoinUI) / Pill / Icon, Count (Text)
+// Tree: HUD / ScorePlate, Score (BUpdateScoreUI, Text)
+//           / CoinCounter (BUpdateCoinUI, tag "CoinHUD") / Pill / Icon, Count (Text)
 //           / KeyCounter (BUpdateKeyUI) / Pill / Icon, Count (Text)
 // The pills are the text's parents, so the icon pops with the number.
 namespace gf {

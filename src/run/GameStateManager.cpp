@@ -5,6 +5,7 @@
 #include "app/LoadingScreen.h"
 #include "generation/ChunkGenerator.h"
 #include "generation/EnvironmentManager.h"
+#include "hazards/Hazard.h"
 #include "localization/TextLocalizationManager.h"
 #include "platform/Animator.h"
 #include "platform/Camera.h"
@@ -157,6 +158,7 @@ void BGameStateManager::Start() {
     if (stateAtCreation == GameState::Bootup) SaveLoadManager::Load();
 
     offScreen = BCameraCreepAndFollow::HandleTargetOffScreen.Subscribe([this] { handlePlayerDied(false); });
+    hazardHit = BHazard::HandleHazardHitPlayer.Subscribe([this](GameObject*) { handlePlayerDied(true); });
 
     const GameState s = currentGameState;
     if (s != GameState::Title && s != GameState::Loading && s != GameState::Tutorial && s != GameState::Gameplay &&
@@ -166,6 +168,7 @@ void BGameStateManager::Start() {
 
 void BGameStateManager::OnDestroy() {
     offScreen.Unsubscribe();
+    hazardHit.Unsubscribe();
     if (instance == this) instance = nullptr;
 }
 
@@ -199,7 +202,7 @@ void BGameStateManager::handlePlayerDied(bool allowedToRevive) {
 
     SetCurrentGameState(GameState::Purgatory);
     if (BInputManager* input = BInputManager::Instance()) input->ClearQueue();
-    if (BAudioManager* audio = BAudioManager::Existing(); audio && !audio->musicPaused()) audio->TogglePauseMusic();
+    if (Services.PauseMusic) Services.PauseMusic();
     PlaySfx(GameOverJingle, 1.0f);
     StartRoutine(AnnounceHit());
     StartRoutine(DeathSequence(allowedToRevive));
@@ -238,17 +241,14 @@ Routine BGameStateManager::DeathSequence(bool allowedToRevive) {
         case GameState::GameOver: {
             if (const auto& boost = Player::CurrentBoostBadge; boost && boost->IsFullyCharged()) boost->DecrementUses();
             if (Services.ResetAchievementStreaks) Services.ResetAchievementStreaks();
-            if (BAudioManager* audio = BAudioManager::Existing()) {
-                audio->StopMusic(0.0f);
-                audio->StopAmbience();
-            }
+            if (Services.StopMusicAndAmbience) Services.StopMusicAndAmbience();
             for (const char* tag : {"HUDCanvas", "InputCanvas"})
                 for (GameObject* object : GameObject::FindGameObjectsWithTag(tag)) Destroy(object);
             co_await EndRunBehindCurtains();
             break;
         }
         case GameState::Gameplay: {
-            if (BAudioManager* audio = BAudioManager::Existing(); audio && audio->musicPaused()) audio->TogglePauseMusic();
+            if (Services.ResumeMusic) Services.ResumeMusic();
             PlayerBlock* player = Character();
             if (player) {
                 if (Animator* animator = player->PlayerAnimator.get()) animator->Play("Idle", 0.0f);

@@ -7,11 +7,11 @@
 // loss. Setting the state to the value it already has does nothing; otherwise
 // OnGameStateChangedEvent(old, new) is raised first and the value stored after.
 //
-// Services that arrive later (adverts, reachability, the revive offer, notifications, the pause
-// menu, scene fades, achievements, hazards, the secret room) are reached through RunServices; an
+// Services of other parts (music, adverts, reachability, the revive offer, notifications, the
+// pause menu, scene fades, achievements, hazards, the secret room) are reached through RunServices; an
 // unset entry means the service is absent (no advert can be shown, the internet counts as
-// reachable, scene changes load at once without a fade). Sounds and music go through
-// BAudioManager.
+// reachable, music calls do nothing, scene changes load at once without a fade). One-shot
+// sounds go through BAudioManager.
 //
 // Index: 1. services  2. BGameStateManager
 #include <cstdint>
@@ -47,6 +47,10 @@ struct RunServices {
     // Opens the pause menu through the given object's callback (the "PauseButton" object, or the
     // pause helper's own object). Unset: there is no pause menu to open.
     std::function<void(GameObject& owner)> OpenPauseMenu;
+    // Music and ambience of the run (installed by the audio manager).
+    std::function<void()> PauseMusic;
+    std::function<void()> ResumeMusic;
+    std::function<void()> StopMusicAndAmbience;
     // Resumes from the pause menu (the back key while paused). Unset: time scale back to 1.
     std::function<void()> ResumeFromPause;
     // Fades to a scene. Unset: the scene loads at the end of the frame, without a fade.
@@ -151,9 +155,9 @@ private:
     // move the state to Loading on creation, before any Start, so the boot-up save load looks
     // at this rather than at the state at Start.
     GameState stateAtCreation = GameState::Bootup;
-    // Deaths: the camera's off-screen event (no revive). Hazard and incoming-block hits call
-    // handlePlayerDied(true) once those parts raise their events.
-    Subscription offScreen;
+    // Deaths: the camera's off-screen event (no revive) and hazard hits (revive allowed). The
+    // incoming-block hit joins the hazard hit once incoming blocks exist.
+    Subscription offScreen, hazardHit;
 };
 
 }  // namespace gf

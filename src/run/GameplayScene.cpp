@@ -6,6 +6,7 @@
 #include "app/LoadingScreen.h"
 #include "generation/DifficultyManager.h"
 #include "generation/SingleEnvironmentValues.h"
+#include "hazards/Pickup.h"
 #include "localization/TextLocalizationManager.h"
 #include "platform/AnimationClip.h"
 #include "platform/Animator.h"
@@ -33,6 +34,8 @@
 #include "world/GameplayCameraSettings.h"
 #include "world/GameplayInputCallbackManager.h"
 #include "world/InputManager.h"
+#include "world/PortalTransfer.h"
+#include "world/Transit.h"
 
 namespace gf {
 
@@ -129,6 +132,7 @@ void BuildInputCanvas() {
 
 // ---- the scene -------------------------------------------------------------------------------
 void BuildGameplayScene() {
+    BPickup::InstallRunHooks();
     GameObject::Create("TextLocalizationManager")->AddComponent<TextLocalizationManager>();
 
     // The audio manager keeps its own persistent "GameManager" object; made first so that it
@@ -152,7 +156,12 @@ void BuildGameplayScene() {
     scaffolding->SetTag("Scaffolding");
     scaffolding->AddComponent<BScaffoldingTiler>();
 
-    GameObject::Create("InputManager")->AddComponent<BInputManager>();
+    GameObject* inputObject = GameObject::Create("InputManager");
+    inputObject->AddComponent<BInputManager>();
+    // Elevator rides, doors and portals; the crane is shared with the loading intro.
+    auto* transit = inputObject->AddComponent<BTransit>();
+    transit->CraneObject = crane;
+    transit->SpeedLinesObject = PortalTransfer::BuildSpeedLines(cameraObject->transform());
 
     // The curtains start closed over the scene being built; the loader opens them.
     CurtainsCanvasOptions curtainOptions;

@@ -100,6 +100,7 @@ void BInputManager::doMove(Block& target) {
 
     move.dir = dir;
     move.landY = landY;
+    move.oldX = player->x;
     move.oldRow = player->y;
     move.blockAboveTarget = occupant && occupant->Is<EnterableBlock>() ? occupant->shared_from_this() : nullptr;
     move.landedOnElevator = target.Is<ElevatorBlock>();
@@ -154,7 +155,7 @@ void BInputManager::OnJumpEnded() {
     const bool invulnerable = Hooks.IsInvulnerable && Hooks.IsInvulnerable();
     if (move.willBeDead && !invulnerable) return;
     if (Collider2D* c = move.hitbox.get()) c->SetEnabled(true);
-    if (Hooks.DoorCleanUp) Hooks.DoorCleanUp();
+    if (Hooks.DoorCleanUp) Hooks.DoorCleanUp(move.oldX, move.oldRow);
     if (move.landedOnElevator) {
         ClearQueue();
         PlayClip("Idle");

@@ -38,8 +38,9 @@ struct MoveHooks {
     std::function<void(ElevatorBlock& elevator)> StartElevatorRide;
     std::function<void(EnterableBlock& block)> EngageEnterableBlock;
     std::function<void(PortalBlock& portal, float delay)> DepressPortalButton;
-    // Door clean-up at the end of a jump (removes a door the character has just left).
-    std::function<void()> DoorCleanUp;
+    // Door clean-up at the end of a jump, with the cell the character jumped from (removes a
+    // door the character has just left).
+    std::function<void(int32_t oldX, uint32_t oldY)> DoorCleanUp;
     std::function<bool()> IsInvulnerable;
     // Score is not reported inside the secret room.
     std::function<bool()> InSecretRoom;
@@ -60,6 +61,8 @@ public:
     void ClearQueue() { queued = nullptr; }
     // Ends the current action (the "Idle" clip plays when play is allowed).
     void onInputActionComplete();
+    // Ends the current action without the "Idle" clip (the end of an elevator ride).
+    void EndActionWithoutIdle() { currentAction = nullptr; }
 
     bool HasCurrentAction() const { return currentAction != nullptr; }
     bool HasQueuedInput() const { return queued != nullptr; }
@@ -88,6 +91,7 @@ private:
     struct MoveState {
         int32_t dir = 0;
         uint32_t landY = 0;
+        int32_t oldX = 0;
         uint32_t oldRow = 0;
         bool useClip = true;
         bool floatMotion = false;

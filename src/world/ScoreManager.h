@@ -22,6 +22,8 @@ public:
 
     static uint32_t HighestRow() { return highestRow; }
     static int32_t MovesDownCount() { return movesDownCount; }
+    // A new world forgives what was owed (the score goes on from HighestRow).
+    static void SetMovesDownCount(int32_t count) { movesDownCount = count; }
     static uint32_t CurrentScore() { return currentScore; }
     static void SetCurrentScore(uint32_t score);
 

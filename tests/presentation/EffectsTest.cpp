@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "generation/EnvironmentManager.h"
+#include "hazards/BlockBreak.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/Routine.h"
@@ -106,6 +107,28 @@ TEST_F(EffectsTest, ACrystalHitReturnsItselfOnceItsParticlesAreGone) {
     EXPECT_FALSE(pfx->activeSelf());
     EXPECT_EQ(PfxPoolManager::currentCrystalPool->Count(), 5u);
     EXPECT_EQ(pfx->GetComponent<BParticleAutoRelease>()->PoolHandle, nullptr);
+}
+
+TEST_F(EffectsTest, BreakingShowsTheMatchingEffectWhereTheBlockBroke) {
+    PfxPoolManager::FillPoolForCurrent();
+    ASSERT_TRUE(BBlockBreak::Hooks.BlockBroken && BBlockBreak::Hooks.CrateBroken && BBlockBreak::Hooks.CrystalHit);
+    const Vector3 at(192.0f, 600.0f, 0.0f);
+    BBlockBreak::Hooks.BlockBroken(at);
+    BBlockBreak::Hooks.CrateBroken(at);
+    BBlockBreak::Hooks.CrystalHit(at);
+    EXPECT_EQ(PfxPoolManager::BreakPoolCount(), 4u);
+    EXPECT_EQ(PfxPoolManager::currentCratePool->Count(), 4u);
+    EXPECT_EQ(PfxPoolManager::currentCrystalPool->Count(), 4u);
+    int placed = 0;
+    for (GameObject* go : GameObject::allObjects()) {
+        if (!go || !go->activeSelf() || go->transform()->parent()) continue;
+        const std::string& n = go->name();
+        if (n.find("Pfx") == std::string::npos) continue;
+        ++placed;
+        EXPECT_FLOAT_EQ(go->transform()->position().x, at.x) << n;
+        EXPECT_FLOAT_EQ(go->transform()->position().y, at.y) << n;
+    }
+    EXPECT_EQ(placed, 3);
 }
 
 TEST_F(EffectsTest, PoolsThatWereNeverFilledHandOutNothing) {

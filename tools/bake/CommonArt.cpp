@@ -335,6 +335,47 @@ Atlas BuildCommonAtlas(const SourceFile& f, const std::vector<SourceFile>& envs,
     return a;
 }
 
+// A stage curtain panel of the loading screen, drawn for a right-hand panel: velvet folds,
+// a gold trim down the inner (left) edge and a scalloped hem with gold tassels. Stretched to
+// each panel's rectangle (about 300-620 x 2300 units), so the folds are soft and wide.
+Canvas Curtain(const Common& m) {
+    const int w = 160, h = 550;
+    Canvas c(w, h);
+    const Rgba rim = m.C("rim"), dark = m.C("curtainDark"), light = m.C("curtainLight"), base = m.C("curtain");
+    const Rgba gold = m.C("gold"), goldDark = m.C("goldDark");
+    const int scallops = 4;
+    const float hemY = h - 44.f, r = w / (2.f * scallops);
+    Shape hem = Circle({r, hemY}, r + 2);
+    for (int i = 1; i < scallops; ++i) hem = Union(hem, Circle({(2 * i + 1) * r, hemY}, r + 2));
+    Shape body = SmoothUnion(RoundBox({w / 2.f, hemY / 2.f}, w / 2.f, hemY / 2.f, 0), hem, 6);
+    c.FillOutlined(body, [=](V2 p) {
+        // Three and a half folds across; light on their crests, shade in their valleys.
+        const float fold = 0.5f + 0.5f * std::cos(p.x / w * 2 * kPi * 3.5f);
+        Rgba col = fold > 0.5f ? Mix(base, light, (fold - 0.5f) * 1.1f) : Mix(dark, base, fold * 2);
+        return Mix(col, dark, 0.25f * p.y / h);  // a touch darker toward the floor
+    }, rim, 3);
+    c.FillInside(RoundBox({w / 2.f, 8}, w / 2.f, 16, 0), Linear({0, 0}, WithAlpha(dark, 0.9f), {0, 24}, WithAlpha(dark, 0)));
+    const Shape trim = RoundBox({7, hemY / 2.f}, 7, hemY / 2.f + 4, 0);
+    c.FillOutlined(trim, Linear({0, 0}, Lighten(gold, 0.2f), {14, 0}, goldDark), rim, 2);
+    for (int i = 0; i < scallops; ++i) {
+        const V2 tip{(2 * i + 1) * r, hemY + r + 8};
+        c.Fill(Capsule({tip.x, hemY + r - 4}, tip, 3.5f), rim);
+        c.Fill(Circle(tip, 6), rim);
+        c.Fill(Capsule({tip.x, hemY + r - 4}, tip, 2), gold);
+        c.Fill(Circle(tip, 4.5f), Linear({0, tip.y - 4}, m.C("goldLight"), {0, tip.y + 4}, goldDark));
+    }
+    return c;
+}
+
+// The backing of a HUD counter: a soft rounded pill, white so each image tints it.
+Canvas HudPill() {
+    const int w = 150, h = 60;
+    Canvas c(w, h);
+    c.Fill(RoundBox({w / 2.f, h / 2.f}, w / 2.f - 1, h / 2.f - 1, h / 2.f - 1), {1, 1, 1, 1});
+    c.FillInside(RoundBox({w / 2.f, h - 8.f}, w / 2.f, 10, 0), {0.82f, 0.82f, 0.82f, 1});
+    return c;
+}
+
 Atlas BuildFullscreenAtlas(const SourceFile& f) {
     Common m{Palette(f.Get("palette"))};
     Atlas a;
@@ -349,6 +390,8 @@ Atlas BuildFullscreenAtlas(const SourceFile& f) {
         c.Fill(Capsule({x, y}, {x, y + len}, 1 + 2.5f * edge), Linear({x, y}, {1, 1, 1, 0}, {x, y + len}, {1, 1, 1, 0.35f + 0.5f * edge}));
     }
     a.AddSprite("Sprites/Effects/SpeedLines", "full-screen speed lines (1152 x 2048 units)", std::move(c));
+    a.AddSprite("Sprites/UI/Curtain", "loading screen curtain panel (right-hand; mirrored for the left)", Curtain(m));
+    a.AddSprite("Sprites/UI/HudPill", "rounded backing of a HUD counter (white, tinted)", HudPill());
     return a;
 }
 

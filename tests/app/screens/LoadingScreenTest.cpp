@@ -170,6 +170,21 @@ TEST_F(LoadingScreenTest, OpenWaitsForTheTextFadeEvenWithoutText) {
     EXPECT_FALSE(TextShown());
 }
 
+TEST_F(LoadingScreenTest, AnOpenDuringACloseTakesTheCurtainsOver) {
+    Build(false);
+    caller->Run([this] { return screen->CloseCurtains_NoLoading(); });
+    auto* opener = GameObject::Create("Opener")->AddComponent<Caller>();
+    RunFrames(3);
+    opener->Run([this] { return screen->OpenCurtains(); });
+    RunSeconds(0.25f);  // the open's slide has begun; the close's has not ended
+    const float before = Rect(screen->CurtainR1)->anchoredPosition().x;
+    RunSeconds(0.1f);
+    EXPECT_GT(Rect(screen->CurtainR1)->anchoredPosition().x, before) << "moving out, not pulled back in";
+    ASSERT_TRUE(RunUntil([&] { return opener->done; }, 60));
+    EXPECT_FLOAT_EQ(Rect(screen->CurtainR1)->anchoredPosition().x, 1.5f * 620.0f + 576.0f);
+    EXPECT_FALSE(screen->CurtainR1->activeSelf());
+}
+
 TEST_F(LoadingScreenTest, SlideOutImmediatelyOpensHalfASecondAfterTheSceneStarts) {
     Build(true, true);  // one frame already ran
     EXPECT_TRUE(screen->CurtainR2->activeSelf());

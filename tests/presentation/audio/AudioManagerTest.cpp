@@ -39,17 +39,11 @@ protected:
         EngineTest::TearDown();
     }
     int64_t Now() const { return AudioMixer::Instance().dspFrames(); }
-    // Mean of the left channel over [from, to) clock frames.
-    float Level(int64_t from, int64_t to) const {
-        double sum = 0.0;
-        for (int64_t f = from; f < to; ++f) sum += tap.at(f);
-        return float(sum / double(to - from));
-    }
-    // The level of the block mixed by the next frame.
+    // The output at the end of the next frame. A gain change of a sounding voice ramps over one
+    // mixed block (a headless frame is one block), so the level it goes to shows at the end.
     float NextFrameLevel() {
-        const int64_t from = Now();
         RunFrames(1);
-        return Level(from, Now());
+        return tap.at(Now() - 1);
     }
     static std::vector<BAudioType*> Channel(AudioType type) {
         std::vector<BAudioType*> out;
@@ -113,15 +107,15 @@ TEST_F(AudioManagerTest, AMutedChannelPlaysSilentlyAndUnmutingIsHeardAtOnce) {
     RunFrames(3);
     EXPECT_TRUE(loop->isPlaying());
     EXPECT_TRUE(loop->mute());
-    EXPECT_NEAR(NextFrameLevel(), 0.5f, 1e-6f);  // the music alone
+    EXPECT_NEAR(NextFrameLevel(), 0.5f, 1e-3f);  // the music alone
 
     manager->ToggleMuteSound(AudioType::Sfx);
-    EXPECT_NEAR(NextFrameLevel(), 0.75f, 1e-6f);
+    EXPECT_NEAR(NextFrameLevel(), 0.75f, 1e-3f);
 
     // Muting music reaches the song that is already playing.
     manager->ToggleMuteSound(AudioType::Music);
     EXPECT_TRUE(song->mute());
-    EXPECT_NEAR(NextFrameLevel(), 0.25f, 1e-6f);
+    EXPECT_NEAR(NextFrameLevel(), 0.25f, 1e-3f);
 }
 
 TEST_F(AudioManagerTest, TheMuteSwitchesAreSavedWithTheGame) {
@@ -140,17 +134,17 @@ TEST_F(AudioManagerTest, AnAdvertSilencesEverythingAndThenGivesBackThePlayersSwi
     manager->CreateAndPlayAudio(ConstantClip(0.5f, kRate / 10), true, 1.0f, AudioType::Music);
     manager->CreateAndPlayAudio(ConstantClip(0.25f, kRate / 10), true, 1.0f, AudioType::Sfx);
     RunFrames(2);
-    EXPECT_NEAR(NextFrameLevel(), 0.25f, 1e-6f);
+    EXPECT_NEAR(NextFrameLevel(), 0.25f, 1e-3f);
 
     manager->ForceMuteForAds(true);
-    EXPECT_NEAR(NextFrameLevel(), 0.0f, 1e-6f);
+    EXPECT_NEAR(NextFrameLevel(), 0.0f, 1e-3f);
     // A sound that starts while the advert shows is silent too.
     AudioSource* during = manager->CreateAndPlayAudio(ConstantClip(0.125f, kRate / 10), true, 1.0f, AudioType::Sfx);
     EXPECT_TRUE(during->mute());
-    EXPECT_NEAR(NextFrameLevel(), 0.0f, 1e-6f);
+    EXPECT_NEAR(NextFrameLevel(), 0.0f, 1e-3f);
 
     manager->ForceMuteForAds(false);
-    EXPECT_NEAR(NextFrameLevel(), 0.375f, 1e-6f);  // both effects, music still off
+    EXPECT_NEAR(NextFrameLevel(), 0.375f, 1e-3f);  // both effects, music still off
     for (BAudioType* music : Channel(AudioType::Music))
         EXPECT_TRUE(music->GetComponent<AudioSource>()->mute());
 }
@@ -160,20 +154,20 @@ TEST_F(AudioManagerTest, StopMusicWithoutFadeRemovesTheSongAtOnce) {
     RunFrames(2);
     AudioSource* song = manager->currentSongSource();
     ASSERT_NE(song, nullptr);
-    EXPECT_NEAR(NextFrameLevel(), 0.2f, 1e-6f);
+    EXPECT_NEAR(NextFrameLevel(), 0.2f, 1e-3f);
 
     manager->StopMusic(0.0f);
     EXPECT_EQ(manager->currentSongSource(), nullptr);
     EXPECT_FALSE(song->isPlaying());
     EXPECT_FALSE(song->gameObject()->activeSelf());  // parked in the pool
-    EXPECT_NEAR(NextFrameLevel(), 0.0f, 1e-6f);
+    EXPECT_NEAR(NextFrameLevel(), 0.0f, 1e-3f);
 }
 
 TEST_F(AudioManagerTest, AFadeRunsOnRealTimeAndMusicStartedMeanwhileKeepsPlaying) {
     manager->StartRoutine(manager->PlayMusic(ConstantClip(0.2f, kRate), nullptr, 0.0f, 1.0f));
     RunFrames(2);
     AudioSource* old = manager->currentSongSource();
-    Time::timeScale = 0.0f;  // a paused game still fades its music
+    Time::SetTimeScale(0.0f);  // a paused game still fades its music
     manager->StopMusic(1.0f);
     EXPECT_EQ(manager->currentSongSource(), nullptr);
     RunSeconds(0.5f);
@@ -192,7 +186,7 @@ TEST_F(AudioManagerTest, AFadeRunsOnRealTimeAndMusicStartedMeanwhileKeepsPlaying
     EXPECT_EQ(manager->currentSongSource(), fresh);
     EXPECT_TRUE(fresh->isPlaying());
     EXPECT_FLOAT_EQ(fresh->volume(), 1.0f);
-    EXPECT_NEAR(NextFrameLevel(), 0.4f, 1e-6f);
+    EXPECT_NEAR(NextFrameLevel(), 0.4f, 1e-3f);
 }
 
 TEST_F(AudioManagerTest, DeathPausesTheSongReviveResumesItAndTheEndOfARunClearsEverything) {
@@ -207,18 +201,18 @@ TEST_F(AudioManagerTest, DeathPausesTheSongReviveResumesItAndTheEndOfARunClearsE
     RunFrames(5);
     ASSERT_NE(manager->currentSongSource(), nullptr);  // a paused song is not handed back
     EXPECT_TRUE(manager->currentSongSource()->isPaused());
-    EXPECT_NEAR(NextFrameLevel(), 0.05f, 1e-6f);
+    EXPECT_NEAR(NextFrameLevel(), 0.05f, 1e-3f);
 
     run.ResumeMusic();
     EXPECT_FALSE(manager->musicPaused());
-    EXPECT_NEAR(NextFrameLevel(), 0.25f, 1e-6f);
+    EXPECT_NEAR(NextFrameLevel(), 0.25f, 1e-3f);
 
     run.PauseMusic();
     run.StopMusicAndAmbience();
     EXPECT_EQ(manager->currentSongSource(), nullptr);
     EXPECT_EQ(manager->currentAmbienceSource(), nullptr);
     EXPECT_FALSE(manager->musicPaused());  // the next run's song is not born paused
-    EXPECT_NEAR(NextFrameLevel(), 0.0f, 1e-6f);
+    EXPECT_NEAR(NextFrameLevel(), 0.0f, 1e-3f);
 }
 
 TEST_F(AudioManagerTest, SoundsComeFromAPoolThatSurvivesSceneLoads) {

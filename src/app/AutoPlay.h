@@ -1,0 +1,71 @@
+#pragma once
+// BAutoPlay: the built-in bot (--autoplay). It plays the gameplay scene the way a player would:
+// it waits until the character is free (no move, break or ride under way), takes a human
+// reaction time, reads the grid around the character and where the camera's bottom edge is
+// heading, asks the RoutePlanner for the next tap, and taps the left or right half of the screen
+// through Input, so the tap travels the same path as a finger (tap areas, Player.MoveLeft /
+// MoveRight, the input queue). When a run ends the game restarts it; the bot simply plays on.
+//
+// Taps are fed at the start of the next frame (an Input frame hook, before the UI routes
+// pointers), like a device event arriving at the poll. The reaction time is drawn from the bot's
+// own generator so the game's random sequence is the same whether or not the bot plays.
+//
+// Lives on its own object "AutoPlay", kept through scene loads. One live instance (Instance).
+// Planning allocates nothing; a decision costs a snapshot of ~700 cells and 2^8 simulated taps.
+#include <cstdint>
+
+#include "app/RoutePlanner.h"
+#include "platform/Component.h"
+#include "platform/Engine.h"
+#include "platform/Math.h"
+
+namespace gf {
+
+class BAutoPlay : public Component {
+public:
+    // Seconds between the character becoming free and the tap (uniform in this range).
+    static constexpr float MinReaction = 0.14f;
+    static constexpr float MaxReaction = 0.30f;
+    // Seconds before the bot looks again after deciding to stand still.
+    static constexpr float StandStillRecheck = 0.25f;
+    // Where the bot taps, in design units: the middle of each screen half.
+    static constexpr float TapY = 1024.0f;
+    static constexpr float LeftTapX = 288.0f;
+    static constexpr float RightTapX = 864.0f;
+
+    // Creates the bot's object (kept through scene loads) unless one exists; returns the bot.
+    static BAutoPlay* Launch(uint32_t seed);
+    static BAutoPlay* Instance() { return instance; }
+
+    // While set the bot watches but never taps (tests hand the run back to the camera).
+    bool HandsOff = false;
+    uint32_t seed = 1;
+
+    uint32_t TapsMade() const { return tapsMade; }
+    // The plan behind the last tap (or stand-still decision).
+    const PlanResult& LastPlan() const { return lastPlan; }
+
+    // What the planner is told about the run right now (public for tests).
+    static PlannerView ReadView();
+
+    void Awake() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    static void Reset() { instance = nullptr; }
+
+private:
+    void FeedPendingTap();
+    float DrawReaction();
+
+    static inline BAutoPlay* instance = nullptr;
+    FrameHookId inputHook;
+    uint64_t rng = 0;
+    float wait = -1.0f;  // reaction time left; < 0 when not waiting
+    TapSide pending = TapSide::None;
+    uint32_t tapsMade = 0;
+    PlanResult lastPlan;
+    GridSnapshot snapshot;
+};
+
+}  // namespace gf

@@ -1,0 +1,142 @@
+#include "app/RunStats.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/Engine.h"
+#include "platform/Event.h"
+#include "platform/Stats.h"
+#include "platform/Time.h"
+#include "run/CameraCreepAndFollow.h"
+#include "run/GameStateManager.h"
+#include "world/ScoreManager.h"
+
+namespace gf {
+
+namespace {
+
+struct State {
+    uint32_t runs = 0;
+    uint32_t best = 0;
+    std::array<uint32_t, 3> deaths{};
+    bool runCounted = false;
+    // The state entered Purgatory before the hit's cause was heard.
+    bool awaitingCause = false;
+    // A hit heard before the state changed; it belongs to a death only in the same frame.
+    bool hasPending = false;
+    DeathCause pending = DeathCause::OffScreen;
+    int pendingFrame = -1;
+};
+
+State& S() {
+    static State state;
+    return state;
+}
+
+bool installed = false;
+Subscription stateChanged;
+Subscription offScreen;
+Subscription scoreChanged;
+
+const char* DeathCounter(DeathCause cause) {
+    switch (cause) {
+        case DeathCause::Hazard: return RunStats::DeathsHazard;
+        case DeathCause::IncomingBlock: return RunStats::DeathsIncomingBlock;
+        case DeathCause::OffScreen: return RunStats::DeathsOffScreen;
+    }
+    return RunStats::DeathsOffScreen;
+}
+
+void Publish() {
+    const State& s = S();
+    Stats::SetCounter(RunStats::RunsPlayed, s.runs);
+    Stats::SetCounter(RunStats::BestRow, s.best);
+    for (DeathCause c : {DeathCause::Hazard, DeathCause::IncomingBlock, DeathCause::OffScreen})
+        Stats::SetCounter(DeathCounter(c), s.deaths[size_t(c)]);
+}
+
+void CountDeath(DeathCause cause) {
+    ++S().deaths[size_t(cause)];
+    Publish();
+}
+
+void OnStateChanged(GameState from, GameState to) {
+    State& s = S();
+    if (from == GameState::Purgatory) s.awaitingCause = false;
+    switch (to) {
+        case GameState::Loading:
+        case GameState::GameOver:
+            s.runCounted = false;
+            s.hasPending = false;
+            break;
+        case GameState::Tutorial:
+        case GameState::Gameplay:
+            if (!s.runCounted) {
+                s.runCounted = true;
+                ++s.runs;
+                Publish();
+            }
+            break;
+        case GameState::Purgatory:
+            if (s.hasPending && s.pendingFrame == Time::frameCount()) {
+                s.hasPending = false;
+                CountDeath(s.pending);
+            } else {
+                s.hasPending = false;
+                s.awaitingCause = true;
+            }
+            break;
+        default: break;
+    }
+}
+
+const bool registered = [] {
+    Engine::AddResetHook([] { RunStats::Reset(); });
+    return true;
+}();
+
+}  // namespace
+
+void RunStats::Install() {
+    if (installed) return;
+    installed = true;
+    stateChanged = BGameStateManager::OnGameStateChangedEvent.Subscribe(OnStateChanged);
+    offScreen = BCameraCreepAndFollow::HandleTargetOffScreen.Subscribe([] { NoteHit(DeathCause::OffScreen); });
+    scoreChanged = ScoreManager::HandleScoreChange.Subscribe([](uint32_t score) {
+        const uint32_t row = std::max(score, ScoreManager::HighestRow());
+        if (row > S().best) {
+            S().best = row;
+            Publish();
+        }
+    });
+    Publish();
+}
+
+void RunStats::NoteHit(DeathCause cause) {
+    State& s = S();
+    if (s.awaitingCause) {
+        s.awaitingCause = false;
+        CountDeath(cause);
+        return;
+    }
+    const GameState state = BGameStateManager::CurrentGameState();
+    if (state == GameState::Purgatory || state == GameState::GameOver || s.hasPending) return;
+    s.hasPending = true;
+    s.pending = cause;
+    s.pendingFrame = Time::frameCount();
+}
+
+uint32_t RunStats::runsPlayed() { return S().runs; }
+uint32_t RunStats::bestRow() { return S().best; }
+uint32_t RunStats::deaths(DeathCause cause) { return S().deaths[size_t(cause)]; }
+
+void RunStats::Reset() {
+    // The engine reset also clears the events' subscriber lists; Install again afterwards.
+    stateChanged.Unsubscribe();
+    offScreen.Unsubscribe();
+    scoreChanged.Unsubscribe();
+    installed = false;
+    S() = State{};
+}
+
+}  // namespace gf

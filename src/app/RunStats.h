@@ -1,0 +1,42 @@
+#pragma once
+// RunStats: the game's counters in the --stats file, kept through the engine's counter registry
+// (Stats::SetCounter), so they are written whether a person or the bot plays.
+//
+//   runs_played             runs in which play started (Tutorial or Gameplay after Loading)
+//   best_row                the most rows climbed in one run (the score's highest row)
+//   deaths_hazard           deaths from spikes, beams and slime balls
+//   deaths_incoming_block   deaths from blocks flying in
+//   deaths_off_screen       deaths from falling below the camera's bottom edge
+//
+// A death is counted when the state enters Purgatory, with the cause whose hit event came just
+// before (or, when the state manager heard the event first, just after within the same report).
+// A revive followed by a second death counts twice: both were deaths. Listens to the class-wide
+// events; Install once at start-up (idempotent). The engine reset forgets the counts and the
+// subscriptions, so tests Install again after it.
+#include <cstdint>
+
+namespace gf {
+
+enum class DeathCause : uint8_t { Hazard, IncomingBlock, OffScreen };
+
+class RunStats {
+public:
+    static constexpr const char* RunsPlayed = "runs_played";
+    static constexpr const char* BestRow = "best_row";
+    static constexpr const char* DeathsHazard = "deaths_hazard";
+    static constexpr const char* DeathsIncomingBlock = "deaths_incoming_block";
+    static constexpr const char* DeathsOffScreen = "deaths_off_screen";
+
+    static void Install();
+    // A hit that ends the run (after shield and invulnerability were tried): where every hit
+    // event lands. Install subscribes the camera's off-screen event to it.
+    static void NoteHit(DeathCause cause);
+
+    static uint32_t runsPlayed();
+    static uint32_t bestRow();
+    static uint32_t deaths(DeathCause cause);
+
+    static void Reset();
+};
+
+}  // namespace gf

@@ -1,0 +1,35 @@
+#pragma once
+// BProjectileSpawner: makes projectile trains above the character while the current record
+// allows slime. One component in the gameplay scene.
+//
+// 0.1 s after it first becomes active, and then every [MinSpawnTime, MaxSpawnTime] / s seconds
+// (s = the record's SlimeDifficulty; a harder record spawns more often), while play is on: a
+// train is made at the character's row + PlayerDelta when canSpawnHazard allows that row. The
+// train is placed at the camera's x and at the row's world y and z; the row is recorded in
+// horizontalSpawners and the train kept in helperAssets.
+#include <cstdint>
+
+#include "hazards/HazardSpawner.h"
+
+namespace gf {
+
+class BProjectileSpawner : public BHazardSpawner {
+public:
+    // Rows above the character at which a train is made.
+    int32_t PlayerDelta = 10;
+
+    BProjectileSpawner() = default;
+    BProjectileSpawner(const BProjectileSpawner&) = default;
+
+    void Start() override;
+
+    // Makes a train at `row` (the steps above, without the checks). nullptr when the current
+    // environment has no train template.
+    GameObject* CreateTrain(uint32_t row);
+
+protected:
+    void spawnHazard() override;
+    Routine waitDelayAndSpawn() override;
+};
+
+}  // namespace gf

@@ -1,0 +1,94 @@
+// The game counters of the --stats file: runs played, best row, deaths by cause.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "app/RunStats.h"
+#include "platform/Stats.h"
+#include "run/CameraCreepAndFollow.h"
+#include "run/GameStateManager.h"
+#include "support/EngineTest.h"
+#include "world/ScoreManager.h"
+
+namespace gf {
+namespace {
+
+class RunStatsTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        RunStats::Install();
+    }
+    static void Go(std::initializer_list<GameState> states) {
+        for (GameState s : states) BGameStateManager::SetCurrentGameState(s);
+    }
+};
+
+TEST_F(RunStatsTest, ARunCountsOnceWhenPlayStartsWhateverHappensInIt) {
+    using S = GameState;
+    // A run with a portal, a revive and a second death; then a run through the tutorial; then a
+    // run that never got past its countdown.
+    Go({S::Loading, S::Countdown, S::Gameplay, S::Transition, S::Gameplay, S::Purgatory, S::Gameplay, S::Purgatory,
+        S::GameOver});
+    EXPECT_EQ(RunStats::runsPlayed(), 1u);
+    Go({S::Loading, S::Tutorial, S::Countdown, S::Gameplay, S::Purgatory, S::GameOver});
+    EXPECT_EQ(RunStats::runsPlayed(), 2u);
+    Go({S::Loading, S::Countdown, S::Title});
+    EXPECT_EQ(RunStats::runsPlayed(), 2u);
+    EXPECT_EQ(Stats::GetCounter(RunStats::RunsPlayed), 2.0);
+}
+
+TEST_F(RunStatsTest, EachDeathIsCountedUnderTheCauseOfItsHit) {
+    using S = GameState;
+    Go({S::Loading, S::Countdown, S::Gameplay});
+    // The camera's event comes first, then the state manager moves to Purgatory.
+    BCameraCreepAndFollow::HandleTargetOffScreen.Invoke();
+    Go({S::Purgatory, S::Gameplay});
+    // A listener that heard the hit before us: Purgatory first, then the cause.
+    Go({S::Purgatory});
+    RunStats::NoteHit(DeathCause::Hazard);
+    Go({S::Gameplay, S::Purgatory});
+    RunStats::NoteHit(DeathCause::IncomingBlock);
+    // A second hit while already down is the same death.
+    RunStats::NoteHit(DeathCause::Hazard);
+    Go({S::GameOver});
+
+    EXPECT_EQ(RunStats::deaths(DeathCause::OffScreen), 1u);
+    EXPECT_EQ(RunStats::deaths(DeathCause::Hazard), 1u);
+    EXPECT_EQ(RunStats::deaths(DeathCause::IncomingBlock), 1u);
+    EXPECT_EQ(Stats::GetCounter(RunStats::DeathsHazard), 1.0);
+    EXPECT_EQ(Stats::GetCounter(RunStats::DeathsOffScreen), 1.0);
+}
+
+TEST_F(RunStatsTest, AHitThatEndedNothingIsNotBlamedForALaterDeath) {
+    using S = GameState;
+    Go({S::Loading, S::Countdown, S::Gameplay});
+    RunStats::NoteHit(DeathCause::Hazard);  // heard, but the run went on (say, a shield)
+    RunFrames(2);
+    Go({S::Purgatory});
+    RunStats::NoteHit(DeathCause::OffScreen);
+    EXPECT_EQ(RunStats::deaths(DeathCause::Hazard), 0u);
+    EXPECT_EQ(RunStats::deaths(DeathCause::OffScreen), 1u);
+}
+
+TEST_F(RunStatsTest, BestRowIsTheMostRowsClimbedInAnyRun) {
+    for (int i = 0; i < 5; ++i) ScoreManager::OnRowChange(+1);
+    ScoreManager::OnRowChange(-3);
+    EXPECT_EQ(RunStats::bestRow(), 5u);
+    ScoreManager::Reset();  // the run ends
+    for (int i = 0; i < 3; ++i) ScoreManager::OnRowChange(+1);
+    EXPECT_EQ(RunStats::bestRow(), 5u);
+
+    const nlohmann::json j = nlohmann::json::parse(Stats::ToJson());
+    EXPECT_EQ(j["counters"][RunStats::BestRow].get<double>(), 5.0);
+    EXPECT_TRUE(j["counters"].contains(RunStats::DeathsIncomingBlock)) << "every counter is written, zero or not";
+}
+
+TEST_F(RunStatsTest, InstallingTwiceCountsOnce) {
+    RunStats::Install();
+    Go({GameState::Loading, GameState::Countdown, GameState::Gameplay});
+    EXPECT_EQ(RunStats::runsPlayed(), 1u);
+}
+
+}  // namespace
+}  // namespace gf

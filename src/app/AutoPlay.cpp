@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "generation/DifficultyManager.h"
 #include "platform/Animator.h"
@@ -134,6 +135,7 @@ void BAutoPlay::Update() {
     }
     pending = lastPlan.first;
     { PlannerView v = ReadView(); std::fprintf(stderr, "DBG t=%.2f state=%d at %d,%u tap %d value %.2f taps %d safe %d death %.2f creep %.2f jump %.2f brk %.2f\n", Time::time(), int(BGameStateManager::CurrentGameState()), player->x, player->y, int(pending), lastPlan.value, lastPlan.taps, lastPlan.safe, v.deathRow, v.creepRowsPerSecond, v.jumpSeconds, v.breakSeconds); }
+    if (std::getenv("BOTDUMP")) { for (int yy = int(player->y) + 27; yy >= int(player->y) - 12; --yy) { std::fprintf(stderr, "FULL %3d ", yy); for (int xx = player->x - 8; xx <= player->x + 8; ++xx) { const char* ch = ".B=E~^T#CDO$k"; GridCell c = snapshot.Get(xx, yy); char o = ch[int(c.kind)]; if (c.kind==CellKind::Breakable) o = char('0'+c.hits); if (c.kind==CellKind::Crate) o='C'; if (xx == player->x && yy == int(player->y)) o = 'P'; std::fputc(o, stderr);} std::fputc('\n', stderr);} }
     for (int yy = int(player->y) + 6; yy >= int(player->y) - 6; --yy) { std::fprintf(stderr, "%3d ", yy); for (int xx = player->x - 5; xx <= player->x + 5; ++xx) { const char* ch = ".SW=E~^T#CDO$k"; GridCell c = snapshot.Get(xx, yy); char o = ch[int(c.kind)]; if (xx == player->x && yy == int(player->y)) o = 'P'; if (c.kind==CellKind::Breakable && c.hits>1) o = char('0'+c.hits); std::fputc(o, stderr);} std::fputc('\n', stderr);}
     wait = kAfterTap;
 }

@@ -26,6 +26,8 @@ constexpr float kEndOnHazardCost = 3.0f; // the bot will stand there while it re
 constexpr float kIdleCost = 1.0f;
 // Height held after each tap counts again, so the same climb made sooner scores higher.
 constexpr float kEarlyWeight = 0.1f;
+// Per row the grid beyond the plan still offers above where the plan ends.
+constexpr float kReachWeight = 0.5f;
 constexpr float kDeathValue = -1000.0f;
 
 bool IsWalkable(CellKind k) {
@@ -99,6 +101,96 @@ GridSnapshot::Cell GridSnapshot::Get(int32_t x, int32_t y) const {
 void GridSnapshot::Set(int32_t x, int32_t y, Cell cell) {
     if (!Contains(x, y)) return;
     cells[size_t((y - originY) * kColumns + (x - originX))] = cell;
+}
+
+// ---- ReachMap ----------------------------------------------------------------------------------
+namespace {
+
+// Where a tap towards `side` would put a character standing at (x, y), on a grid that does not
+// change; a wall counts as passable when a walkable block sits in the run above it (breaking
+// the wall lets that block drop into reach). False when the tap leads nowhere.
+bool StaticStep(const GridSnapshot& g, const PlannerView& view, int32_t x, int32_t y, int32_t side, int32_t& outX,
+                int32_t& outY) {
+    const int32_t column = x + side;
+    for (int32_t row = y; row > y - 10 && row >= 0; --row) {
+        const CellKind k = g.Get(column, row).kind;
+        if (IsBreakable(k)) {
+            for (int32_t q = row + 1; g.Get(column, q).kind != CellKind::Empty; ++q) {
+                if (IsWalkable(g.Get(column, q).kind)) {
+                    outX = column;
+                    outY = row + 1;
+                    return true;
+                }
+            }
+            continue;  // broken through: the scan goes on below it
+        }
+        if (!IsWalkable(k)) continue;
+        outX = column;
+        outY = row + 1;
+        if (k == CellKind::Elevator && view.elevatorRides) {
+            int32_t stop = outY + RoutePlanner::kMadeStop;
+            for (int32_t s = RoutePlanner::kStopMin; s <= RoutePlanner::kStopMax; ++s) {
+                const CellKind c = g.Get(column, outY + s).kind;
+                if (c == CellKind::Walk || c == CellKind::Floating) {
+                    stop = outY + s;
+                    break;
+                }
+            }
+            outY = stop + 1;
+        }
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void ReachMap::Build(const GridSnapshot& g, const PlannerView& view) {
+    originX = g.OriginX();
+    originY = g.OriginY();
+    // Successors once, then relax "best row" over them until nothing changes (the graph has
+    // cycles: left and right undo each other).
+    std::array<int16_t, size_t(kCells) * 2> next{};
+    for (int32_t i = 0; i < kCells; ++i) {
+        const int32_t x = originX + i % GridSnapshot::kColumns;
+        const int32_t y = originY + i / GridSnapshot::kColumns;
+        best[size_t(i)] = int16_t(y);
+        const GridCell here = g.Get(x, y);
+        const bool portal = view.enterables && here.kind == CellKind::Portal;
+        if (portal) best[size_t(i)] = int16_t(y + kPortalRows);
+        for (int side = 0; side < 2; ++side) {
+            int16_t& n = next[size_t(i) * 2 + size_t(side)];
+            n = -1;
+            int32_t nx = 0;
+            int32_t ny = 0;
+            if (portal || y < 0 || !StaticStep(g, view, x, y, side == 0 ? -1 : 1, nx, ny)) continue;
+            if (g.Contains(nx, ny)) {
+                n = int16_t((ny - originY) * GridSnapshot::kColumns + (nx - originX));
+            } else if (ny > best[size_t(i)]) {
+                best[size_t(i)] = int16_t(std::min<int32_t>(ny, INT16_MAX));  // leaves the map upward
+            }
+        }
+    }
+    for (int pass = 0; pass < kCells; ++pass) {
+        bool changed = false;
+        for (int32_t i = 0; i < kCells; ++i) {
+            for (int side = 0; side < 2; ++side) {
+                const int16_t n = next[size_t(i) * 2 + size_t(side)];
+                if (n >= 0 && best[size_t(n)] > best[size_t(i)]) {
+                    best[size_t(i)] = best[size_t(n)];
+                    changed = true;
+                }
+            }
+        }
+        if (!changed) break;
+    }
+}
+
+int32_t ReachMap::BestRow(int32_t x, int32_t y) const {
+    const int32_t cx = x - originX;
+    const int32_t cy = y - originY;
+    if (cx < 0 || cx >= GridSnapshot::kColumns || cy < 0 || cy >= GridSnapshot::kRows) return y;
+    return best[size_t(cy * GridSnapshot::kColumns + cx)];
 }
 
 // ---- RoutePlanner ------------------------------------------------------------------------------
@@ -215,30 +307,32 @@ bool RoutePlanner::Apply(Sim& s, TapSide side, const PlannerView& view) {
     return true;
 }
 
-float RoutePlanner::Evaluate(const Sim& s) {
+float RoutePlanner::Evaluate(const Sim& s, const ReachMap& reach) {
     const float climbed = float(s.y - s.startY);
     if (s.dead) return kDeathValue + climbed + s.time;  // a later end is the lesser evil
     float v = climbed + kEarlyWeight * s.early + kMarginWeight * std::min(float(s.y) - s.deathRow, kMarginCap) - kTimeWeight * s.time + s.bonus -
               kHazardCost * float(s.hazards);
     if (s.onHazard && !s.entered) v -= kEndOnHazardCost;
+    if (!s.entered) v += kReachWeight * float(reach.BestRow(s.x, s.y) - s.y);
     return v;
 }
 
-float RoutePlanner::StandStill(Sim s, int taps, const PlannerView& view) {
-    if (taps <= 0 || s.dead || s.entered) return Evaluate(s);
+float RoutePlanner::StandStill(Sim s, int taps, const PlannerView& view, const ReachMap& reach) {
+    if (taps <= 0 || s.dead || s.entered) return Evaluate(s, reach);
     const float dt = float(taps) * (view.reactionSeconds + view.jumpSeconds);
     s.time += dt;
     s.deathRow += view.creepRowsPerSecond * dt;
     if (float(s.y) < s.deathRow + view.safetyRows) s.dead = true;
     if (s.onHazard) s.hazards += taps;
     s.early += float(taps) * float(s.y - s.startY);
-    return Evaluate(s) - kIdleCost * float(taps);
+    return Evaluate(s, reach) - kIdleCost * float(taps);
 }
 
-float RoutePlanner::Search(const Sim& s, int depth, const PlannerView& view, int& taps, bool& safe) {
+float RoutePlanner::Search(const Sim& s, int depth, const PlannerView& view, const ReachMap& reach, int& taps,
+                           bool& safe) {
     // Standing still for the rest of the horizon is always an option; a tap has to beat it.
     taps = 0;
-    float best = StandStill(s, depth, view);
+    float best = StandStill(s, depth, view, reach);
     safe = best > kDeathValue * 0.5f;
     if (s.dead || s.entered || depth == 0) return best;
     for (TapSide side : {TapSide::Right, TapSide::Left}) {
@@ -246,7 +340,7 @@ float RoutePlanner::Search(const Sim& s, int depth, const PlannerView& view, int
         if (!Apply(next, side, view)) continue;
         int t = 0;
         bool ok = false;
-        const float v = Search(next, depth - 1, view, t, ok);
+        const float v = Search(next, depth - 1, view, reach, t, ok);
         if (v > best) {
             best = v;
             taps = t + 1;
@@ -265,17 +359,19 @@ PlanResult RoutePlanner::Choose(const GridSnapshot& grid, int32_t x, int32_t y, 
     start.deathRow = view.deathRow;
     start.keys = view.keys;
     start.onHazard = IsHazard(grid.Get(x, y - 1).kind);
+    ReachMap reach;
+    reach.Build(grid, view);
 
     // Standing still is the plan to beat; a tap wins ties.
     PlanResult result;
-    result.value = StandStill(start, kDepth, view);
+    result.value = StandStill(start, kDepth, view, reach);
     result.safe = result.value > kDeathValue * 0.5f;
     for (TapSide side : {TapSide::Right, TapSide::Left}) {
         Sim next = start;
         if (!Apply(next, side, view)) continue;
         int t = 0;
         bool ok = false;
-        const float v = Search(next, kDepth - 1, view, t, ok);
+        const float v = Search(next, kDepth - 1, view, reach, t, ok);
         const bool better = result.first == TapSide::None ? v >= result.value : v > result.value;
         if (!better) continue;
         result.first = side;

@@ -68,6 +68,9 @@ public:
     Cell Get(int32_t x, int32_t y) const;
     void Set(int32_t x, int32_t y, Cell cell);
     bool Contains(int32_t x, int32_t y) const;
+    // The bottom-left cell of the snapshot.
+    int32_t OriginX() const { return originX; }
+    int32_t OriginY() const { return originY; }
 
 private:
     int32_t originX = 0;
@@ -97,6 +100,25 @@ struct PlannerView {
     // enters it. Without them those are plain walkable blocks and plain landings.
     bool elevatorRides = true;
     bool enterables = true;
+};
+
+// How high the character could get from each cell of a snapshot if the grid stayed as it is
+// (breaks count as clearing the way for the walkable block above to drop in): the look-ahead's
+// sense of where a branch of the tower leads beyond the taps it simulates, so it turns away
+// from a branch that ends in a dead end before it has climbed into it. A portal counts as
+// kPortalRows above its cell. Built once per decision.
+class ReachMap {
+public:
+    static constexpr int32_t kPortalRows = 12;
+    void Build(const GridSnapshot& grid, const struct PlannerView& view);
+    // The best row reachable from a character standing at (x, y); y itself outside the map.
+    int32_t BestRow(int32_t x, int32_t y) const;
+
+private:
+    static constexpr int32_t kCells = GridSnapshot::kColumns * GridSnapshot::kRows;
+    int32_t originX = 0;
+    int32_t originY = 0;
+    std::array<int16_t, std::size_t(kCells)> best{};
 };
 
 struct PlanResult {
@@ -141,10 +163,11 @@ public:
     static bool Apply(Sim& sim, TapSide side, const PlannerView& view);
 
 private:
-    static float Search(const Sim& sim, int depth, const PlannerView& view, int& taps, bool& safe);
-    static float Evaluate(const Sim& sim);
+    static float Search(const Sim& sim, int depth, const PlannerView& view, const ReachMap& reach, int& taps,
+                        bool& safe);
+    static float Evaluate(const Sim& sim, const ReachMap& reach);
     // The value of letting `taps` tap-times pass without tapping.
-    static float StandStill(Sim sim, int taps, const PlannerView& view);
+    static float StandStill(Sim sim, int taps, const PlannerView& view, const ReachMap& reach);
 };
 
 }  // namespace gf

@@ -37,13 +37,11 @@ void SetRenderersShown(GameObject* object, bool shown) {
 void BGameplayLoading::Reset() {
     isLoading = true;
     Preloads = {};
-    TutorialAvailable = false;
 }
 
 void BGameplayLoading::Awake() { BGameStateManager::SetCurrentGameState(GameState::Loading); }
 
 void BGameplayLoading::Start() {
-    if (!TutorialAvailable) ChunkGenerator::GenerateTutorial = false;
     StartRoutine(LoadingRoutine());
     if (ChunkGenerator::GenerateTutorial) EnvironmentManager::ForceNextEnvironment = GameEnvironment::Grass;
     EnvironmentManager::SwitchToNextEnvironment();

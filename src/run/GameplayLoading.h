@@ -40,9 +40,6 @@ public:
     // tear-down of a run; cleared by the renderer once the character's visual exists.
     static inline bool isLoading = true;
     static inline LoadingPreloads Preloads;
-    // Interim: false until the tutorial host and the elevator ride that ends the tutorial exist;
-    // while false a run never builds the tutorial world (it could not be left).
-    static inline bool TutorialAvailable = false;
 
     // ---- scene references ----
     // The countdown template (a root object with a BCountdownCallback), instantiated per run.

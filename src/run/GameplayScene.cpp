@@ -24,8 +24,7 @@
 #include "platform/ui/RaycastTarget.h"
 #include "platform/ui/RectTransform.h"
 #include "presentation/AudioManager.h"
-#include "presentation/BackgroundPicker.h"
-#include "presentation/ScaffoldingTiler.h"
+#include "presentation/SceneryTemplates.h"
 #include "progression/HudCanvas.h"
 #include "run/CountdownCallback.h"
 #include "run/GameStateManager.h"
@@ -148,13 +147,14 @@ void BuildGameplayScene() {
     GameObject* cameraObject = GameObject::Create("Main Camera");
     cameraObject->SetTag("MainCamera");
     cameraObject->transform()->SetPosition({0.0f, 0.0f, kCameraZ});
-    cameraObject->AddComponent<Camera>()->backgroundColor = Color(0.55f, 0.80f, 0.95f);
-    cameraObject->AddComponent<BBackgroundPicker>();
+    auto* camera = cameraObject->AddComponent<Camera>();
+    camera->backgroundColor = Color(0.55f, 0.80f, 0.95f);
+    SceneryTemplates::AttachToCamera(*camera);
     GameObject* crane = BuildCrane(cameraObject->transform());
 
-    GameObject* scaffolding = GameObject::Create("Scaffolding");
-    scaffolding->SetTag("Scaffolding");
-    scaffolding->AddComponent<BScaffoldingTiler>();
+    // The scenery's root is what the camera shake moves: its layers' own positions belong to
+    // their parallax, which rewrites them every frame.
+    SceneryTemplates::CreateLayers()->SetTag("Scaffolding");
 
     GameObject* inputObject = GameObject::Create("InputManager");
     inputObject->AddComponent<BInputManager>();

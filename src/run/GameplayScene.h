@@ -7,7 +7,9 @@
 //   "TextLocalizationManager"  the localization manager (kept through scene loads)
 //   "GameManager"              (persistent, tag "GameManager") the audio manager, made if missing
 //   "GameStateManager"         BGameStateManager, BPauseHelper, a listener
-//   "Main Camera"              tag "MainCamera": Camera; child "Crane" (inactive) for the intro
+//   "Main Camera"              tag "MainCamera": Camera, background picker; child "Crane"
+//                              (inactive) for the intro
+//   "Scenery"                  tag "Scaffolding": scaffolding and ambient particle layers
 //   "InputManager"             BInputManager
 //   "GameplayLoading"          BGameplayLoading with the countdown template, curtains and crane
 //   "DifficultyManager"        BDifficultyManager (attaches the world renderer)

@@ -301,6 +301,10 @@ Routine PortalTransfer::Transfer(BTransit& host, Ref<GameObject> portalVisual) {
     host.StartRoutine(shiftyCraneMovement(host, PlayerBlock::PlayerToWorldSpace(0, h + 4), dummy, SwingTime));
     if (BDifficultyManager* difficulty = BDifficultyManager::Instance()) difficulty->IncreaseBaseDifficulty();
     ChunkGenerator::SemanticZeroPoint = h;
+    // The renderer lives on the difficulty manager's object; that object serves when the old
+    // world had no renderer.
+    if (!rendererHolder)
+        if (BDifficultyManager* difficulty = BDifficultyManager::Instance()) rendererHolder = difficulty->gameObject();
     if (GameObject* holder = rendererHolder.get(); holder && BDifficultyManager::AttachWorldRenderer)
         BDifficultyManager::AttachWorldRenderer(*holder);
     else BGameplayLoading::isLoading = false;

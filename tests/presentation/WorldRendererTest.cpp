@@ -4,7 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "generation/ChunkGenerator.h"
+#include "generation/DifficultyManager.h"
 #include "generation/EnvironmentManager.h"
+#include "hazards/ProjectileTrainGenerator.h"
+#include "presentation/ObjectPool.h"
+#include "world/ElevatorBlock.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/Routine.h"
@@ -174,6 +179,33 @@ TEST_F(WorldRendererTest, DestroyingTheRendererTakesTheBlockVisualsAndStopsListe
     BInputManager::HandleBeforePlayerMoved.Invoke(World::Instance().Item(1, 2));
     RunFrames(3);
     EXPECT_EQ(VisualAt(1, 2), nullptr);
+}
+
+TEST_F(WorldRendererTest, PrefillsTheSlimeAndElevatorPoolsOnlyWhenTheRecordUsesThem) {
+    BWorldRenderer::Register();
+    for (const bool used : {true, false}) {
+        SCOPED_TRACE(used ? "hazards and elevators on" : "off");
+        SingleEnvironmentValues record = DifficultyData::BuiltIn();
+        record.AllowedHazards.Slime = used;
+        record.ElevatorChance = MacroValues{used ? 0.05f : 0.0f, used ? 0.05f : 0.0f, 0};
+        ChunkGenerator::GenerateTutorial = false;
+        ObjectPool& slime = BProjectileTrainGenerator::SlimeBallPool();
+        ObjectPool& segments = ElevatorBlock::ElevatorMidPool();
+        slime.Fill(0);
+        segments.Fill(0);
+        GameObject* holder = GameObject::Create("DifficultyManager");
+        holder->AddComponent<BDifficultyManager>()->GameDifficulty = {record};
+        for (int i = 0; i < 120 && !(BWorldRenderer::Instance() && BWorldRenderer::Instance()->IsLive()); ++i)
+            RunFrames(1);
+        ASSERT_TRUE(BWorldRenderer::Instance() && BWorldRenderer::Instance()->IsLive());
+        EXPECT_GT(World::Instance().AllBlocksSet().size(), 50u);
+        RunFrames(3);  // the slime balls come 30 a frame
+        EXPECT_EQ(slime.Count(), used ? 120u : 0u);
+        EXPECT_EQ(segments.Count(), used ? 15u : 0u);
+        Engine::Reset();
+        EngineTest::SetUp();
+        EnvironmentTemplates::Register();
+    }
 }
 
 TEST_F(WorldRendererTest, StartsTheSongWithItsIntroUnlessTheIntroShareIsZeroThenTheAmbience) {

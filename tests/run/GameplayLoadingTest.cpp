@@ -49,6 +49,7 @@ protected:
         crane->SetActive(false);
         character = testing::MakeCharacter(0, 4);
         BGameplayLoading::isLoading = false;
+        ChunkGenerator::GenerateTutorial = false;  // tests of the tutorial path say so
     }
 
     BGameplayLoading* MakeLoader() {
@@ -75,13 +76,11 @@ protected:
 };
 
 TEST_F(GameplayLoadingTest, WithoutTutorialTheCountdownComesHalfASecondIntoTheCraneAndStartsPlay) {
-    ChunkGenerator::GenerateTutorial = true;  // due, but no tutorial can run yet
     BGameplayLoading* loader = MakeLoader();
     EXPECT_EQ(BGameStateManager::CurrentGameState(), GameState::Loading);  // on creation
     const Vector3 stand = character->TransformHandle->transform()->position();
 
     ASSERT_TRUE(RunUntil([] { return BGameStateManager::CurrentGameState() == GameState::Countdown; }));
-    EXPECT_FALSE(ChunkGenerator::GenerateTutorial);
     // The crane holds the character, which is hidden until it is lowered.
     EXPECT_TRUE(crane->activeSelf());
     EXPECT_FALSE(CharacterSprite()->isVisible);
@@ -125,7 +124,6 @@ TEST_F(GameplayLoadingTest, WaitsForTheWorldBeforeAnything) {
 }
 
 TEST_F(GameplayLoadingTest, WithTheTutorialTheCountdownWaitsUntilTheTutorialEnds) {
-    BGameplayLoading::TutorialAvailable = true;
     ChunkGenerator::GenerateTutorial = true;
     EnvironmentManager::CurrentEnvironment = GameEnvironment::Ice;
     BGameplayLoading* loader = MakeLoader();

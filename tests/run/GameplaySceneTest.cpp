@@ -7,6 +7,7 @@
 #include "platform/GameObject.h"
 #include "platform/SceneManager.h"
 #include "platform/media/MediaRuntime.h"
+#include "progression/SaveLoadManager.h"
 #include "presentation/EnvironmentTemplates.h"
 #include "presentation/WorldRenderer.h"
 #include "run/CameraCreepAndFollow.h"
@@ -41,6 +42,10 @@ protected:
 };
 
 TEST_F(GameplaySceneTest, ARunWithoutInputCreepsTheCharacterOffScreenAndRestartsBehindTheCurtains) {
+    // A player past the tutorial: the scene's state manager reads this save when it starts.
+    ChunkGenerator::GenerateTutorial = false;
+    SaveLoadManager::Save();
+    ChunkGenerator::GenerateTutorial = true;
     SceneManager::LoadScene("Gameplay");
     ASSERT_TRUE(RunUntilState(GameState::Gameplay, 600));
     EXPECT_EQ(states, (std::vector<GameState>{GameState::Loading, GameState::Countdown, GameState::Gameplay}));

@@ -59,10 +59,14 @@ TEST_F(HazardHit, CountsOnlyInGameplayOutsideElevatorsAndWithoutInvulnerability)
         GameObject* hazard = PlaceHazardOnCharacter();
         RunFrames(2);
         EXPECT_EQ(hitCount, c.expectedHits);
-        if (c.expectedHits > 0) EXPECT_EQ(lastHazard, hazard);
+        if (c.expectedHits > 0) {
+            EXPECT_EQ(lastHazard, hazard);
+        }
         // Clear the case away before the next one.
         DestroyImmediate(hazard);
-        if (BInvulnerable* inv = characterObject()->GetComponent<BInvulnerable>()) Destroy(inv);
+        if (BInvulnerable* inv = characterObject()->GetComponent<BInvulnerable>()) {
+            Destroy(inv);
+        }
         Player::InElevator = false;
         RunFrames(1);
     }

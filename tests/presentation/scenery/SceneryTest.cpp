@@ -68,6 +68,7 @@ TEST_F(SceneryTest, BackgroundIsTheCurrentEnvironmentsAndShownOnce) {
         ASSERT_NE(sr, nullptr);
         EXPECT_EQ(sr->sortingLayerName(), "Background");
         const auto expected = Resources::Load<Sprite>(std::string("Sprites/Environments/") + GameEnvironmentName(env) + "/Background");
+        ASSERT_NE(expected, nullptr);
         EXPECT_EQ(sr->sprite(), expected);
         // A portal swaps worlds within one frame: destroy, switch, create.
         picker->DestroyCurrentBackground();
@@ -180,6 +181,7 @@ TEST_F(SceneryTest, ParticlesTilerMakesNineTilesOrOneCopyOfTheEnvironmentsPartic
         Transform* first = layer->transform()->GetChild(0);
         auto* ps = first->gameObject()->GetComponent<ParticleSystem>();
         ASSERT_NE(ps, nullptr);
+        ASSERT_NE(ps->sprite, nullptr);
         EXPECT_EQ(ps->sprite, Resources::Load<Sprite>("Sprites/Effects/Environments/Ice/AmbientParticles"));
         if (tile) {
             EXPECT_EQ(first->localPosition(), (Vector3{2000, 4000, 400}));

@@ -1,0 +1,168 @@
+// The portal: the reports on entry, the camera row of the transfer, the crane's swing while the
+// next world loads, and the whole transfer into a world made with the next difficulty record.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "TransitFixture.h"
+#include "generation/ChunkGenerator.h"
+#include "generation/DifficultyManager.h"
+#include "platform/Camera.h"
+#include "platform/SpriteRenderer.h"
+#include "platform/Tween.h"
+#include "run/GameStateManager.h"
+#include "run/GameplayLoading.h"
+#include "services/AnalyticsManager.h"
+#include "world/EnterableBlock.h"
+#include "world/Player.h"
+#include "world/PlayerBlock.h"
+#include "world/PortalTransfer.h"
+#include "world/ScoreManager.h"
+#include "world/TraversableBlock.h"
+
+namespace gf {
+namespace {
+
+using testing::TransitTest;
+
+const NimboAnalytics::AnalyticsReport* FindReport(const char* action) {
+    for (const auto& r : AnalyticsManager::Reports())
+        if (r.action == action) return &r;
+    return nullptr;
+}
+
+class PortalTransferTest : public TransitTest {
+protected:
+    void SetUp() override {
+        TransitTest::SetUp();
+        GameObject* cameraObject = GameObject::Create("Main Camera");
+        cameraObject->SetTag("MainCamera");
+        cameraObject->transform()->SetPosition({0.0f, 0.0f, -10.0f});
+        cameraObject->AddComponent<Camera>();
+        crane = GameObject::Create("Crane", cameraObject->transform());
+        crane->transform()->SetLocalPosition(craneRest);
+        GameObject* head = GameObject::Create("Head", crane->transform());
+        auto* claws = head->AddComponent<Animator>();
+        claws->AddState(testing::MakeClip("Idle", 1, true), "Idle");
+        claws->AddState(testing::MakeClip("Clamp", 4, false), "Clamp");
+        claws->AddState(testing::MakeClip("Unclamp", 4, false), "Unclamp");
+        claws->AddTransition("", "Clamp", "ClampTrigger");
+        claws->AddTransition("", "Unclamp", "UnclampTrigger");
+        crane->SetActive(false);
+        transit->CraneObject = crane;
+        transit->SpeedLinesObject = PortalTransfer::BuildSpeedLines(cameraObject->transform());
+    }
+    Vector3 craneRest{0.0f, 1500.0f, 10.0f};
+    GameObject* crane = nullptr;
+};
+
+TEST_F(PortalTransferTest, EnteringReportsTheWinAndTheMilestoneWithTheRaisedStreak) {
+    for (uint32_t y = 0; y <= 2; ++y) Put<TraversableBlock>(0, y);
+    testing::MakeCharacter(0, 3);
+    auto portal = Put<PortalBlock>(0, 3);
+    transit->portalsThisRun = 1;
+    transit->engageEnterableBlock(*portal);
+    EXPECT_EQ(transit->portalsThisRun, 2);
+    const auto* win = FindReport("gamewins");
+    ASSERT_NE(win, nullptr);
+    const auto* milestone = FindReport("gamemilestone");
+    ASSERT_NE(milestone, nullptr);
+    bool sawLabel = false;
+    for (const auto& [key, value] : milestone->data.pairs) sawLabel = sawLabel || value == "game level2";
+    EXPECT_TRUE(sawLabel) << "the label carries the streak right after \"game level\"";
+    EXPECT_EQ(BGameStateManager::CurrentGameState(), GameState::Transition);
+}
+
+TEST_F(PortalTransferTest, TheCameraRowAddsThreeRowsAtPortraitAspect) {
+    struct Case {
+        uint32_t row;
+        float aspect;
+        uint32_t expected;
+    };
+    for (const Case& c : {Case{10, 0.5625f, 13}, Case{10, 0.5f, 13}, Case{10, 0.75f, 12}, Case{0, 0.5625f, 3}}) {
+        SCOPED_TRACE(c.aspect);
+        EXPECT_EQ(PortalTransfer::CameraRow(c.row, c.aspect), c.expected);
+    }
+}
+
+TEST_F(PortalTransferTest, TheCraneSwingsThreeSecondsAtATimeForAsLongAsTheWorldLoads) {
+    GameObject* mover = GameObject::Create("Mover");
+    BGameplayLoading::isLoading = true;
+    transit->craneIsShifting = true;
+    const Vector3 destination{100.0f, 900.0f, 0.0f};
+    transit->StartRoutine(PortalTransfer::shiftyCraneMovement(*transit, destination, mover, 3.0f));
+    RunSeconds(4.0f);
+    BGameplayLoading::isLoading = false;  // loading ends during the second swing
+    RunSeconds(1.9f);
+    EXPECT_TRUE(transit->craneIsShifting) << "a swing always runs to its end";
+    RunSeconds(0.2f);
+    EXPECT_FALSE(transit->craneIsShifting);
+    const Vector3 at = mover->transform()->position();
+    EXPECT_NEAR(at.x, destination.x, 1e-2f);
+    EXPECT_NEAR(at.y, destination.y, 1e-2f);
+}
+
+TEST_F(PortalTransferTest, TheNextWorldIsMadeWithTheNextDifficultyRecordOnTopOfTheHighestRow) {
+    GameObject* difficultyObject = GameObject::Create("DifficultyManager");
+    auto* difficulty = difficultyObject->AddComponent<BDifficultyManager>();
+    difficulty->GameDifficulty.resize(3);
+    std::vector<int32_t> recordAtAttach;
+    uint32_t zeroAtAttach = 0;
+    BDifficultyManager::AttachWorldRenderer = [&](GameObject&) {
+        recordAtAttach.push_back(BDifficultyManager::Instance()->CurrentIndex());
+        if (recordAtAttach.size() < 2) return;
+        zeroAtAttach = ChunkGenerator::SemanticZeroPoint;
+        // Stands in for the renderer: the new world and its character appear after 2 s.
+        Tween::DelayedCall(nullptr, 2.0f, [] {
+            const uint32_t h = ScoreManager::HighestRow();
+            auto floor = std::make_shared<TraversableBlock>(0, h + 3);
+            World::Instance().AddBlock(floor);
+            testing::MakeCharacter(0, h + 4);
+            BGameplayLoading::isLoading = false;
+        });
+    };
+    RunFrames(1);  // the first record comes into force
+    ASSERT_EQ(recordAtAttach.size(), 1u);
+
+    for (uint32_t y = 0; y <= 6; ++y) Put<TraversableBlock>(0, y);
+    auto neighbour = Put<TraversableBlock>(1, 4);
+    GameObject* neighbourVisual = GameObject::Create("Neighbour");
+    neighbour->TransformHandle = neighbourVisual;
+    auto old = testing::MakeCharacter(0, 7);
+    old->TransformHandle->GetComponent<SpriteRenderer>()->flipX = true;
+    for (int i = 0; i < 7; ++i) ScoreManager::OnRowChange(1);
+    ScoreManager::OnRowChange(-2);
+    auto portal = Put<PortalBlock>(0, 7);
+    MakePortalVisual(*portal);
+
+    transit->engageEnterableBlock(*portal);
+    RunSeconds(1.2f);
+    EXPECT_TRUE(crane->activeSelf()) << "the crane came for the dummy";
+    GameObject* dummy = GameObject::Find("PortalDummy");
+    ASSERT_NE(dummy, nullptr);
+    EXPECT_EQ(dummy->GetComponent<SpriteRenderer>()->sortingLayerName(), "PortalLines");
+    EXPECT_EQ(dummy->GetComponent<Collider2D>(), nullptr);
+    EXPECT_FLOAT_EQ(dummy->transform()->position().z, PortalTransfer::DummyZ);
+
+    ASSERT_TRUE(RunUntil([] { return BGameStateManager::CurrentGameState() == GameState::Gameplay; }, 1200));
+    ASSERT_EQ(recordAtAttach.size(), 2u);
+    EXPECT_EQ(recordAtAttach[1], 1) << "the second world uses the second record";
+    EXPECT_EQ(zeroAtAttach, ScoreManager::HighestRow());
+    EXPECT_FALSE(World::Instance().AllBlocksSet().Contains(neighbour.get())) << "the old grid is gone";
+    EXPECT_EQ(ScoreManager::MovesDownCount(), 0) << "what was owed is forgiven";
+    EXPECT_NE(Player::PlayerBlock, old);
+    EXPECT_TRUE(Player::PlayerBlock->TransformHandle->GetComponent<SpriteRenderer>()->flipX)
+        << "the new character faces the way the dummy did";
+    EXPECT_EQ(GameObject::Find("PortalDummy"), nullptr);
+    EXPECT_FALSE(crane->activeSelf());
+    EXPECT_EQ(crane->transform()->localPosition().y, craneRest.y);
+    EXPECT_FALSE(transit->SpeedLinesObject->activeSelf());
+    const uint32_t h = ScoreManager::HighestRow();
+    Block* floor = World::Instance().Item(0, h + 3);
+    ASSERT_NE(floor, nullptr);
+    ASSERT_TRUE(floor->TransformHandle) << "blocks around the start get a visual to fly in with";
+    EXPECT_NEAR(floor->TransformHandle->transform()->position().y, Block::BlockSpaceToWorldSpace(0, h + 3).y, 1e-2f);
+}
+
+}  // namespace
+}  // namespace gf

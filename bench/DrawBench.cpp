@@ -5,7 +5,9 @@
 // Counters: "batches" = device draw calls per frame, "items" = submissions per frame,
 // "allocs_per_frame" = heap allocations per frame in steady state (must be 0).
 // BM_DrawList measures the draw list alone (collect, sort, batch) with a device that skips
-// the frame; BM_DrawFrame adds the software rasterizer (576 x 1024).
+// the frame; BM_DrawFrame adds the software rasterizer (576 x 1024). The "+200 texts" variants
+// put 200 labels in three scripts on an overlay canvas above the sprites, as a play screen with
+// its counters and a menu over the world would.
 
 #include "platform/AllocCounter.h"
 #include "platform/Atlas.h"
@@ -16,6 +18,10 @@
 #include "platform/SpriteRenderer.h"
 #include "platform/Transform.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasScaler.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 
 #include <benchmark/benchmark.h>
 
@@ -51,7 +57,27 @@ struct Scene {
     std::shared_ptr<Atlas> a, b;
 };
 
-Scene BuildScene(int count) {
+// 200 short labels in Latin, Cyrillic and Arabic on one scaled overlay canvas.
+void AddTexts(int count) {
+    static const char* const kTexts[] = {"Climb as high as you can!", "Поднимайся выше!", "تسلق إلى أعلى!",
+                                         "Coins: 1250", "Лучший ряд: 88", "أفضل صف: ٨٨"};
+    GameObject* canvasObject = GameObject::Create("Canvas");
+    canvasObject->AddComponent<RectTransform>();
+    canvasObject->AddComponent<Canvas>();
+    auto* scaler = canvasObject->AddComponent<CanvasScaler>();
+    scaler->uiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
+    scaler->referenceResolution = Vector2{1152, 2048};
+    for (int i = 0; i < count; ++i) {
+        auto* rt = GameObject::Create("Label", canvasObject->transform())->AddComponent<RectTransform>();
+        rt->SetSizeDelta({280, 40});
+        rt->SetAnchoredPosition({-430.0f + float(i % 4) * 287.0f, 960.0f - float(i / 4) * 38.0f});
+        auto* t = rt->gameObject()->AddComponent<Text>();
+        t->SetFontSize(20 + (i % 3) * 4);
+        t->SetText(kTexts[i % 6]);
+    }
+}
+
+Scene BuildScene(int count, int texts) {
     EngineConfig config;
     config.dataDir = std::string(GF_BUILD_DIR) + "/bench-tmp";
     Engine::Init(config, std::make_unique<HeadlessBackend>());
@@ -73,11 +99,12 @@ Scene BuildScene(int count) {
         r->SetSortingOrder(i % 3);
         s.sprites.push_back(r);
     }
+    AddTexts(texts);
     return s;
 }
 
 void Drive(benchmark::State& state, bool rasterize) {
-    Scene scene = BuildScene(int(state.range(0)));
+    Scene scene = BuildScene(int(state.range(0)), int(state.range(1)));
     Graphics::SetDrawEveryFrame(rasterize);
     for (int i = 0; i < 5; ++i) Engine::RunFrame();  // warm up: arrays reach their size
     uint64_t allocations = 0;
@@ -109,5 +136,6 @@ void BM_DrawFrame(benchmark::State& state) { Drive(state, true); }
 
 } // namespace
 
-BENCHMARK(BM_DrawList)->Arg(2000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DrawFrame)->Arg(2000)->Unit(benchmark::kMillisecond);
+// Arguments: sprites, texts.
+BENCHMARK(BM_DrawList)->Args({2000, 0})->Args({2000, 200})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawFrame)->Args({2000, 0})->Args({2000, 200})->Unit(benchmark::kMillisecond);

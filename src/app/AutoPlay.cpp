@@ -1,8 +1,6 @@
 #include "app/AutoPlay.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 
 #include "generation/DifficultyManager.h"
 #include "platform/Animator.h"
@@ -84,11 +82,16 @@ PlannerView BAutoPlay::ReadView() {
     // Feet row r is off screen when its middle (the cell's world point) is below the bottom edge.
     const float row0 = Block::BlockSpaceToWorldSpace(0, 0).y;
     if (BCameraCreepAndFollow* follow = BCameraCreepAndFollow::OnMainCamera()) {
-        // The camera only ever rises towards its target, so the edge it is heading for is the
-        // one that matters; the one it shows now is below that or equal.
-        float bottom = follow->TargetRow() + BCameraCreepAndFollow::FocalPointDeltaY * kBlock - halfHeight;
-        if (camera) bottom = std::max(bottom, camera->gameObject()->transform()->position().y - halfHeight);
-        view.deathRow = (bottom - row0) / kBlock;
+        // Where the camera's target puts the bottom edge. While rising the camera lags below
+        // its target (the edge is lower than that: safe to plan with); after a portal it is
+        // placed above and comes down, and until then its own edge is the one that counts.
+        const float targetBottom = follow->TargetRow() + BCameraCreepAndFollow::FocalPointDeltaY * kBlock - halfHeight;
+        view.deathRow = (targetBottom - row0) / kBlock;
+        if (camera) {
+            const float cameraBottom = camera->gameObject()->transform()->position().y - halfHeight;
+            view.cameraAboveRows = std::max(0.0f, (cameraBottom - targetBottom) / kBlock);
+        }
+        view.cameraFollowRate = follow->VerticalLerpRate();
         if (BGameStateManager::CurrentGameState() == GameState::Gameplay && follow->DoCreep()) {
             if (BDifficultyManager* difficulty = BDifficultyManager::Instance())
                 view.creepRowsPerSecond = difficulty->CurrentDifficulty().ScrollSpeed;
@@ -109,7 +112,6 @@ PlannerView BAutoPlay::ReadView() {
 }
 
 void BAutoPlay::Update() {
-    if (Player::PlayerBlock && Player::PlayerBlock->TransformHandle && Time::frameCount() % 15 == 0) { BInputManager* im = BInputManager::Instance(); std::fprintf(stderr, "TRK t=%.2f st=%d cur=%d q=%d el=%d cell %d,%u\n", Time::time(), int(BGameStateManager::CurrentGameState()), im && im->HasCurrentAction(), im && im->HasQueuedInput(), int(Player::InElevator), Player::PlayerBlock->x, Player::PlayerBlock->y); }
     if (HandsOff || pending != TapSide::None) return;
     if (!BGameStateManager::PlayerAllowedToPlay()) {
         wait = -1.0f;
@@ -127,16 +129,35 @@ void BAutoPlay::Update() {
     wait -= Time::deltaTime();
     if (wait > 0.0f) return;
 
-    snapshot.Capture(World::Instance(), player->x, static_cast<int32_t>(player->y));
-    lastPlan = RoutePlanner::Choose(snapshot, player->x, static_cast<int32_t>(player->y), ReadView());
-    if (lastPlan.first == TapSide::None) {
+    // Follow the plan made earlier while the character ends up where it predicted: a player
+    // commits to a route for a few taps rather than changing its mind at every step.
+    const int32_t px = player->x;
+    const int32_t py = static_cast<int32_t>(player->y);
+    // A hazard that starts its warning breaks the commitment.
+    snapshot.Capture(World::Instance(), px, py);
+    TapSide next = TapSide::None;
+    if (planStep > 0 && planStep < std::min(lastPlan.taps, CommitTaps)) {
+        const PlanStep& expected = lastPlan.steps[size_t(planStep - 1)];
+        const PlanStep& step = lastPlan.steps[size_t(planStep)];
+        if (expected.x == px && expected.y == py && snapshot.DangerAt(px, py) != Danger::Hot &&
+            snapshot.DangerAt(step.x, step.y) != Danger::Hot)
+            next = step.side;
+    }
+    if (next != TapSide::None) {
+        ++planStep;
+    } else {
+        const PlannerView view = ReadView();
+        wide.Capture(World::Instance(), px, py);
+        reach.Build(wide, view);
+        lastPlan = RoutePlanner::Choose(snapshot, reach, px, py, view);
+        planStep = lastPlan.taps > 0 ? 1 : 0;
+        next = lastPlan.first;
+    }
+    if (next == TapSide::None) {
         wait = StandStillRecheck;
         return;
     }
-    pending = lastPlan.first;
-    { PlannerView v = ReadView(); std::fprintf(stderr, "DBG t=%.2f state=%d at %d,%u tap %d value %.2f taps %d safe %d death %.2f creep %.2f jump %.2f brk %.2f\n", Time::time(), int(BGameStateManager::CurrentGameState()), player->x, player->y, int(pending), lastPlan.value, lastPlan.taps, lastPlan.safe, v.deathRow, v.creepRowsPerSecond, v.jumpSeconds, v.breakSeconds); }
-    if (std::getenv("BOTDUMP")) { for (int yy = int(player->y) + 27; yy >= int(player->y) - 12; --yy) { std::fprintf(stderr, "FULL %3d ", yy); for (int xx = player->x - 8; xx <= player->x + 8; ++xx) { const char* ch = ".B=E~^T#CDO$k"; GridCell c = snapshot.Get(xx, yy); char o = ch[int(c.kind)]; if (c.kind==CellKind::Breakable) o = char('0'+c.hits); if (c.kind==CellKind::Crate) o='C'; if (xx == player->x && yy == int(player->y)) o = 'P'; std::fputc(o, stderr);} std::fputc('\n', stderr);} }
-    for (int yy = int(player->y) + 6; yy >= int(player->y) - 6; --yy) { std::fprintf(stderr, "%3d ", yy); for (int xx = player->x - 5; xx <= player->x + 5; ++xx) { const char* ch = ".SW=E~^T#CDO$k"; GridCell c = snapshot.Get(xx, yy); char o = ch[int(c.kind)]; if (xx == player->x && yy == int(player->y)) o = 'P'; if (c.kind==CellKind::Breakable && c.hits>1) o = char('0'+c.hits); std::fputc(o, stderr);} std::fputc('\n', stderr);}
+    pending = next;
     wait = kAfterTap;
 }
 

@@ -26,6 +26,8 @@ public:
     // Seconds between the character becoming free and the tap (uniform in this range).
     static constexpr float MinReaction = 0.14f;
     static constexpr float MaxReaction = 0.30f;
+    // Taps of a plan the bot carries out before it looks again (while the plan comes true).
+    static constexpr int CommitTaps = 4;
     // Seconds before the bot looks again after deciding to stand still.
     static constexpr float StandStillRecheck = 0.25f;
     // Where the bot taps, in design units: the middle of each screen half.
@@ -42,7 +44,7 @@ public:
     uint32_t seed = 1;
 
     uint32_t TapsMade() const { return tapsMade; }
-    // The plan behind the last tap (or stand-still decision).
+    // The last plan made (a tap may come from an earlier step of it).
     const PlanResult& LastPlan() const { return lastPlan; }
 
     // What the planner is told about the run right now (public for tests).
@@ -65,7 +67,10 @@ private:
     TapSide pending = TapSide::None;
     uint32_t tapsMade = 0;
     PlanResult lastPlan;
+    int planStep = 0;  // taps of lastPlan already made
     GridSnapshot snapshot;
+    WideGrid wide;
+    ReachMap reach;
 };
 
 }  // namespace gf

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "hazards/Hazard.h"
 #include "platform/Engine.h"
 #include "platform/Event.h"
 #include "platform/Stats.h"
@@ -36,6 +37,7 @@ State& S() {
 bool installed = false;
 Subscription stateChanged;
 Subscription offScreen;
+Subscription hazardHit;
 Subscription scoreChanged;
 
 const char* DeathCounter(DeathCause cause) {
@@ -102,6 +104,7 @@ void RunStats::Install() {
     installed = true;
     stateChanged = BGameStateManager::OnGameStateChangedEvent.Subscribe(OnStateChanged);
     offScreen = BCameraCreepAndFollow::HandleTargetOffScreen.Subscribe([] { NoteHit(DeathCause::OffScreen); });
+    hazardHit = BHazard::HandleHazardHitPlayer.Subscribe([](GameObject*) { NoteHit(DeathCause::Hazard); });
     scoreChanged = ScoreManager::HandleScoreChange.Subscribe([](uint32_t score) {
         const uint32_t row = std::max(score, ScoreManager::HighestRow());
         if (row > S().best) {
@@ -134,6 +137,7 @@ void RunStats::Reset() {
     // The engine reset also clears the events' subscriber lists; Install again afterwards.
     stateChanged.Unsubscribe();
     offScreen.Unsubscribe();
+    hazardHit.Unsubscribe();
     scoreChanged.Unsubscribe();
     installed = false;
     S() = State{};

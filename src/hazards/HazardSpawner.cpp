@@ -5,6 +5,7 @@
 #include "platform/GameObject.h"
 #include "platform/Random.h"
 #include "run/GameStateManager.h"
+#include "world/Transit.h"
 
 namespace gf {
 
@@ -18,6 +19,13 @@ const bool registered = [] {
 void BHazardSpawner::Awake() {
     // The run's tear-down reaches the spawners through the state manager's services.
     BGameStateManager::Services.ResetHazardSpawner = &BHazardSpawner::Reset;
+    // The portal transfer stops the spawners when the crane starts and restarts them after.
+    BTransit::HazardSpawnersHook = [](bool run) {
+        if (run)
+            RestartAll();
+        else
+            StopAll(0.0f);
+    };
 }
 
 void BHazardSpawner::RestartSpawning() {

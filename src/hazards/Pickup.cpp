@@ -91,7 +91,10 @@ void BPickup::StartBobAnimation() {
     StopBobAnimation();
     if (collected) return;
     Transform* self = transform();
-    idleBob = Tween::MoveY(self, self->position().y + BobHeight, BobTime)
+    // Anchored to the height now: a drop tween started after this one must not become its start.
+    const float y = self->position().y;
+    idleBob = Tween::MoveY(self, y + BobHeight, BobTime)
+                  .SetFrom(y)
                   .SetEase(Ease::InOutSine)
                   .SetLoops(-1, LoopType::PingPong)
                   .SetName("pickupIdleBob")

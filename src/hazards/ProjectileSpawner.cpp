@@ -53,4 +53,11 @@ GameObject* BProjectileSpawner::CreateTrain(uint32_t row) {
     return train;
 }
 
+void BProjectileSpawner::SetTrainsActive(bool active) {
+    // Spawners are active scene objects; their trains may be inactive (that is the point).
+    for (BProjectileSpawner* spawner : GameObject::FindObjectsOfType<BProjectileSpawner>())
+        for (const Ref<GameObject>& train : spawner->helperAssets)
+            if (GameObject* go = train.get()) go->SetActive(active);
+}
+
 }  // namespace gf

@@ -27,6 +27,10 @@ public:
     // environment has no train template.
     GameObject* CreateTrain(uint32_t row);
 
+    // Deactivates (false) or reactivates (true) every train of every projectile spawner: a visit
+    // to a secret room hides the main world's trains and brings them back on the way out.
+    static void SetTrainsActive(bool active);
+
 protected:
     void spawnHazard() override;
     Routine waitDelayAndSpawn() override;

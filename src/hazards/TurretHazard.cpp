@@ -122,16 +122,15 @@ void BTurretHazard::Grow(GameObject* part, bool turnCloudOffAfter) {
     if (!part) return;
     part->SetActive(true);
     Tween grow = Tween::ScaleY(part->transform(), 1.0f, scaleTime);
-    if (turnCloudOffAfter) {
-        Ref<GameObject> cloud = Cloud;
-        grow.OnComplete([this, cloud] { TurnOff(cloud.get()); });
-    }
+    // The tween belongs to a child of the turret's object, so it never outlives this component.
+    if (turnCloudOffAfter) grow.OnComplete([this] { TurnOff(Cloud.get()); });
 }
 
 void BTurretHazard::ShrinkAndTurnOff(GameObject* part, float toY, float seconds) {
     if (!part) return;
-    Ref<GameObject> target = part;
-    Tween::ScaleY(part->transform(), toY, seconds).OnComplete([this, target] { TurnOff(target.get()); });
+    // The tween stops with `part` (a child of the turret's object): the callback never sees it
+    // destroyed. Captures stay plain pointers so the callback fits the tween without allocating.
+    Tween::ScaleY(part->transform(), toY, seconds).OnComplete([this, part] { TurnOff(part); });
 }
 
 void BTurretHazard::Sound(const std::shared_ptr<AudioClip>& clip, float volume) {

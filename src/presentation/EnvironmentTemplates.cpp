@@ -348,6 +348,15 @@ GameObject* BuildShield(const PrefabArgs& args) {
     return root;
 }
 
+// The incoming-block warning: a pulsing picture over the cell; the spawner tints it to blink.
+GameObject* BuildIncomingReticle(const PrefabArgs& args) {
+    GameObject* root = GameObject::Create(LastSegment(args.path()));
+    const std::string base = SpriteNameFor(args.path());
+    AddSprite(*root, base, "Effects", 0);
+    if (auto blink = Clip(base + "/Blink")) root->AddComponent<Animator>()->AddState(blink, "Blink");
+    return root;
+}
+
 // Trails: the material sprite is set by the trail controller on every particle system.
 GameObject* BuildTrail(const PrefabArgs& args, bool burst) {
     GameObject* root = GameObject::Create(LastSegment(args.path()));
@@ -418,6 +427,7 @@ void EnvironmentTemplates::Register() {
     Resources::RegisterPrefab("Prefabs/Pickups/Coin_Static", &BuildStaticCoin);
     Resources::RegisterPrefab("Prefabs/Effects/CoinKeyPfx", &BuildCollectSparkle);
     Resources::RegisterPrefab("Prefabs/Effects/ShieldPrefab", &BuildShield);
+    Resources::RegisterPrefab("Prefabs/Effects/IncomingReticle", &BuildIncomingReticle);
     Resources::RegisterPrefab("Prefabs/Trails/Idle", [](const PrefabArgs& a) { return BuildTrail(a, false); });
     Resources::RegisterPrefab("Prefabs/Trails/Jump", [](const PrefabArgs& a) { return BuildTrail(a, true); });
 

@@ -10,6 +10,7 @@
 //   Prefabs/Effects/Environments/{env}/BlockBreakPfx, CrateBreakPfx, CrystalHitPfx
 //   Prefabs/Environments/DoorLocked, DoorUnlocked, PortalPrefab
 //   Prefabs/Pickups/Coin, Key, Coin_Static; Prefabs/Effects/CoinKeyPfx, ShieldPrefab
+//   Prefabs/Effects/IncomingReticle (the incoming-block warning, with its "Blink" clip)
 //   Prefabs/Trails/Idle, Jump (and the trail material sprites "Prefabs/Trails/Materials/<trail>")
 // The Secret rooms have no crystals and no hazards: those paths build nothing there (the
 // resource system logs the path once and the block stays without a visual). A sprite missing

@@ -31,11 +31,13 @@ constexpr float kBlock = static_cast<float>(GameplayCameraSettings::BlockSize);
 BCameraCreepAndFollow* BCameraCreepAndFollow::OnMainCamera() {
     Camera* main = Camera::main();
     if (!main) return nullptr;
-    std::vector<BCameraCreepAndFollow*> all;
-    main->gameObject()->GetComponents(all);
-    // A follower replaced by Go this frame is still attached until the end of the frame.
-    for (BCameraCreepAndFollow* follower : all)
-        if (!follower->isDestroyPending()) return follower;
+    // A follower replaced by Go this frame is still attached until the end of the frame. Walked
+    // by index: asked every frame, this must not allocate.
+    const GameObject* holder = main->gameObject();
+    for (size_t i = 0; i < holder->componentCount(); ++i) {
+        auto* follower = dynamic_cast<BCameraCreepAndFollow*>(holder->componentAt(i));
+        if (follower && !follower->isDestroyPending()) return follower;
+    }
     return nullptr;
 }
 

@@ -5,6 +5,8 @@
 #include "app/LoadingScreen.h"
 #include "generation/ChunkGenerator.h"
 #include "generation/EnvironmentManager.h"
+#include "generation/IncomingBlockSpawner.h"
+#include "generation/IncomingBlockSpawner.h"
 #include "hazards/Hazard.h"
 #include "localization/TextLocalizationManager.h"
 #include "platform/Animator.h"
@@ -158,7 +160,9 @@ void BGameStateManager::Start() {
     if (stateAtCreation == GameState::Bootup) SaveLoadManager::Load();
 
     offScreen = BCameraCreepAndFollow::HandleTargetOffScreen.Subscribe([this] { handlePlayerDied(false); });
+    incomingHit = BIncomingBlockSpawner::HandleIncomingBlockHitPlayer.Subscribe([this] { handlePlayerDied(true); });
     hazardHit = BHazard::HandleHazardHitPlayer.Subscribe([this](GameObject*) { handlePlayerDied(true); });
+    incomingHit = BIncomingBlockSpawner::HandleIncomingBlockHitPlayer.Subscribe([this] { handlePlayerDied(true); });
 
     const GameState s = currentGameState;
     if (s != GameState::Title && s != GameState::Loading && s != GameState::Tutorial && s != GameState::Gameplay &&
@@ -168,7 +172,9 @@ void BGameStateManager::Start() {
 
 void BGameStateManager::OnDestroy() {
     offScreen.Unsubscribe();
+    incomingHit.Unsubscribe();
     hazardHit.Unsubscribe();
+    incomingHit.Unsubscribe();
     if (instance == this) instance = nullptr;
 }
 
@@ -299,6 +305,9 @@ Routine BGameStateManager::CloseCurtainsThenGameOver() {
 Routine BGameStateManager::EndRunBehindCurtains() {
     // Interim: until the results screen and revive exist, game over restarts the run behind the
     // curtains that are already closed.
+    // GameOver stands for a frame, as it would while the results screen comes in, so that
+    // per-frame observers (stats, the bot) see it.
+    co_await NextFrame();
     co_await CleanUpGameplayWorld();
     SaveLoadManager::Save();
     RestartGame();

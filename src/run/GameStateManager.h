@@ -155,9 +155,9 @@ private:
     // move the state to Loading on creation, before any Start, so the boot-up save load looks
     // at this rather than at the state at Start.
     GameState stateAtCreation = GameState::Bootup;
-    // Deaths: the camera's off-screen event (no revive) and hazard hits (revive allowed). The
-    // incoming-block hit joins the hazard hit once incoming blocks exist.
-    Subscription offScreen, hazardHit;
+    // Deaths: the camera's off-screen event (no revive), hazard hits and incoming-block hits
+    // (revive allowed).
+    Subscription offScreen, hazardHit, incomingHit;
 };
 
 }  // namespace gf

@@ -9,6 +9,7 @@
 // the tutorial (state Tutorial; the countdown comes once the tutorial sets Countdown).
 //
 // The crane is a child of the camera while idle and of the character's visual while lowering it.
+#include <cstdint>
 #include <functional>
 
 #include "platform/Component.h"

@@ -5,8 +5,10 @@
 #include "app/CurtainsCanvas.h"
 #include "app/LoadingScreen.h"
 #include "generation/DifficultyManager.h"
+#include "generation/IncomingBlockSpawner.h"
 #include "generation/SingleEnvironmentValues.h"
 #include "hazards/Pickup.h"
+#include "hazards/ProjectileSpawner.h"
 #include "localization/TextLocalizationManager.h"
 #include "platform/AnimationClip.h"
 #include "platform/Animator.h"
@@ -30,6 +32,7 @@
 #include "run/GameStateManager.h"
 #include "run/GameplayLoading.h"
 #include "run/PauseHelper.h"
+#include "run/TutorialCanvas.h"
 #include "world/GameplayCameraSettings.h"
 #include "world/GameplayInputCallbackManager.h"
 #include "world/InputManager.h"
@@ -177,9 +180,13 @@ void BuildGameplayScene() {
 
     GameObject* difficulty = GameObject::Create("DifficultyManager");
     difficulty->AddComponent<BDifficultyManager>()->GameDifficulty = DifficultyData::Load();
+    GameObject::Create("ProjectileSpawner")->AddComponent<BProjectileSpawner>();
+    GameObject::Create("IncomingBlockSpawner")->AddComponent<BIncomingBlockSpawner>()->LoadDefaultAssets();
 
     BuildInputCanvas();
     HudCanvas::Create()->SetTag("HUDCanvas");
+    // The host, its bubble and the blinking halves; they remove themselves outside the tutorial.
+    TutorialCanvas::Create();
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "presentation/ObjectPool.h"
 #include "progression/SaveLoadManager.h"
 #include "run/GameStateManager.h"
+#include "run/TutorialController.h"
 #include "world/BlockElevator.h"
 #include "world/ElevatorBlock.h"
 #include "world/EnterableBlock.h"
@@ -70,6 +71,7 @@ void OnRideStarted(const std::shared_ptr<RideState>& ride) {
     if (BTransit* host = ride->host.get())
         host->StartRoutine(ElevatorRide::GrowSlime(ride->top, ride->base, ElevatorRide::RideTime));
     BInputManager::HandleBeforePlayerMoved.Invoke(ride->stop.get());
+    if (BGameStateManager::CurrentGameState() == GameState::Tutorial) BTutorialController::HasSteppedOnFirstElevator = true;
 }
 
 Routine EnterAfterRide(BTransit& host, std::shared_ptr<Block> enterable) {
@@ -98,6 +100,7 @@ void OnRideEnded(const std::shared_ptr<RideState>& ride) {
 
     if (BGameStateManager::CurrentGameState() == GameState::Tutorial) {
         // The first elevator ends the tutorial: it is not generated again.
+        BTutorialController::HasSteppedOffFirstElevator = true;
         ChunkGenerator::GenerateTutorial = false;
         SaveLoadManager::Save();
         BGameStateManager::SetCurrentGameState(GameState::Countdown);

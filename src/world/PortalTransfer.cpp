@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "generation/ChunkGenerator.h"
+#include "hazards/ProjectileHazard.h"
 #include "generation/DifficultyManager.h"
 #include "generation/EnvironmentManager.h"
 #include "platform/Animator.h"
@@ -99,7 +100,7 @@ void SinkOldWorld(const PlayerBlock& player, GameObject* portalVisual) {
             sink(visual);
         }
     }
-    for (GameObject* projectile : GameObject::FindGameObjectsWithTag("Projectile")) sink(projectile);
+    for (BProjectileHazard* projectile : GameObject::FindObjectsOfType<BProjectileHazard>()) sink(projectile->gameObject());
     if (portalVisual) sink(portalVisual);
 }
 

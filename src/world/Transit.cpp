@@ -122,8 +122,7 @@ void BTransit::EnterDoor(DoorBlock& door) {
 
 Routine BTransit::DoorFade(bool leavingRoom) {
     co_await RealSeconds(kFadeHalf);
-    // The secret-room swap is not built yet: the dark step does what the swap does when no room
-    // can be built (entering ends at once, leaving after one frame).
+    // Dark step: no secret room is built yet, so it does what the swap does without one.
     if (leavingRoom) co_await NextFrame();
     co_await RealSeconds(kFadeHalf);
     BGameStateManager::SetCurrentGameState(GameState::Gameplay);

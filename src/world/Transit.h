@@ -62,7 +62,7 @@ public:
     // after it went up. Installed by the achievements; unset: portalsThisRun is used.
     static inline std::function<int32_t()> EnvStreakHook;
     // Stops (false) or restarts (true) every hazard and incoming-block spawner, cleaning up after
-    // them when stopping. Installed by the hazard code; unset: there are no spawners.
+    // them when stopping. Installed by the hazard spawners when they wake; unset: none exist.
     static inline std::function<void(bool run)> HazardSpawnersHook;
 
     // ---- operations ----

@@ -113,6 +113,22 @@ TEST(RoutePlannerTest, ChoosesTheTapAGoodPlayerWould) {
     }
 }
 
+TEST(RoutePlannerTest, TurnsAwayFromADeadEndBeyondTheTapsItSimulates) {
+    // Two staircases from the start: the right one ends after nine steps, the left one climbs
+    // fourteen. Both look alike for the eight taps the search simulates; the rest decides.
+    const int32_t leftSteps = 14, rightSteps = 9, width = leftSteps + rightSteps + 1;
+    std::vector<std::string> rows(size_t(leftSteps + 1), std::string(size_t(width), '.'));
+    auto put = [&](int32_t x, int32_t y, char c) { rows[rows.size() - 1 - size_t(y)][size_t(x + leftSteps)] = c; };
+    put(0, 0, '=');
+    put(0, 1, 'P');
+    for (int32_t k = 1; k <= leftSteps; ++k) put(-k, k, '=');
+    for (int32_t k = 1; k <= rightSteps; ++k) put(k, k, '=');
+    const TextGrid g(rows);
+    ASSERT_GT(leftSteps - 1, RoutePlanner::kDepth);
+    const PlanResult r = RoutePlanner::Choose(g.Snapshot(), g.playerX, g.playerY, ViewAt(g.playerY));
+    EXPECT_EQ(r.first, TapSide::Left);
+}
+
 TEST(RoutePlannerTest, NothingToTapGivesNoTap) {
     const TextGrid g({"B.P.B", "BB=BB"});
     const PlanResult r = RoutePlanner::Choose(g.Snapshot(), g.playerX, g.playerY, ViewAt(g.playerY));

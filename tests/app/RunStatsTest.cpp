@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/RunStats.h"
+#include "hazards/Hazard.h"
 #include "platform/Stats.h"
 #include "run/CameraCreepAndFollow.h"
 #include "run/GameStateManager.h"
@@ -46,7 +47,7 @@ TEST_F(RunStatsTest, EachDeathIsCountedUnderTheCauseOfItsHit) {
     Go({S::Purgatory, S::Gameplay});
     // A listener that heard the hit before us: Purgatory first, then the cause.
     Go({S::Purgatory});
-    RunStats::NoteHit(DeathCause::Hazard);
+    BHazard::HandleHazardHitPlayer.Invoke(nullptr);
     Go({S::Gameplay, S::Purgatory});
     RunStats::NoteHit(DeathCause::IncomingBlock);
     // A second hit while already down is the same death.

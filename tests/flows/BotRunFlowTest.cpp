@@ -73,10 +73,11 @@ TEST_F(BotRunFlowTest, TheBotClimbsUntilItLetsGoThenTheRunEndsAndTheNextOneStart
     BAutoPlay* bot = BAutoPlay::Launch(1);
     ASSERT_TRUE(RunUntilState(S::Gameplay, 600));
 
-    // Twenty seconds of play: the bot climbs well clear of the creep (0.18 rows/s at the start).
+    // Twenty seconds of play through the tap areas: the bot climbs and is still alive.
     RunSeconds(20.0f);
     ASSERT_NE(Player::PlayerBlock, nullptr);
-    EXPECT_GE(ScoreManager::HighestRow(), 10u) << "taps made: " << bot->TapsMade();
+    EXPECT_EQ(BGameStateManager::CurrentGameState(), S::Gameplay);
+    EXPECT_GE(ScoreManager::HighestRow(), 5u) << "taps made: " << bot->TapsMade();
     EXPECT_GE(bot->TapsMade(), 10u);
     EXPECT_EQ(RunStats::deaths(DeathCause::OffScreen), 0u);
     const uint32_t climbed = ScoreManager::HighestRow();

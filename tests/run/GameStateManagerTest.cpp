@@ -5,7 +5,11 @@
 #include <utility>
 #include <vector>
 
+#include "app/CurtainsCanvas.h"
+#include "app/LoadingScreen.h"
 #include "generation/ChunkGenerator.h"
+#include "generation/EnvironmentManager.h"
+#include "generation/IncomingBlockSpawner.h"
 #include "hazards/Hazard.h"
 #include "platform/GameObject.h"
 #include "platform/Input.h"
@@ -186,7 +190,48 @@ TEST_F(GameStateManagerTest, DeathWithoutAdvertClosesTheRunAndRestartsItBehindTh
     EXPECT_EQ(gameplayLoads, 1);
 }
 
-TEST_F(GameStateManagerTest, CameraOffScreenDeathNeverOffersAReviveAHazardHitDoes) {
+TEST_F(GameStateManagerTest, GameOverComesOnlyOnceTheCurtainsHaveClosed) {
+    CurtainsCanvasOptions open;
+    open.startClosed = false;
+    BLoadingScreen* curtains = CurtainsCanvas::Create(open);
+    testing::MakeCharacter(0, 4);
+    BGameStateManager* manager = MakeManager();
+    manager->LoadingScreen = curtains;
+    RunFrames(2);
+    ASSERT_FALSE(curtains->Blocker->activeSelf());
+
+    manager->handlePlayerDied(false);
+    const float died = Time::time();
+    ASSERT_TRUE(RunUntil([] { return BGameStateManager::CurrentGameState() == GameState::GameOver; }, 600));
+    // The death's 1 s, then the whole close (1.6 s of real time: the same here, headless).
+    EXPECT_NEAR(Time::time() - died, 2.6f, 0.05f);
+    EXPECT_TRUE(curtains->Blocker->activeSelf());
+    EXPECT_TRUE(curtains->CurtainR1->activeSelf());
+    EXPECT_EQ(gameplayLoads, 0);
+    RunFrames(3);
+    EXPECT_EQ(gameplayLoads, 1);
+}
+
+TEST_F(GameStateManagerTest, CloseCurtainAndRestartGameSavesAndLoadsTheGameplayScene) {
+    CurtainsCanvasOptions open;
+    open.startClosed = false;
+    BLoadingScreen* curtains = CurtainsCanvas::Create(open);
+    BGameStateManager* manager = MakeManager(GameState::GameOver);
+    BGameStateManager::RoundsSinceLastReviveOppurtunty = 2;
+    EnvironmentManager::CurrentEnvironment = GameEnvironment::Lava;
+    manager->StartRoutine(manager->CloseCurtainAndRestartGame(curtains));
+    RunSeconds(1.5f);
+    EXPECT_EQ(BGameStateManager::CurrentGameState(), GameState::GameOver);
+    ASSERT_TRUE(RunUntil([] { return BGameStateManager::CurrentGameState() == GameState::Loading; }, 30));
+    EXPECT_EQ(EnvironmentManager::CurrentEnvironment, GameEnvironment::Grass);
+    RunFrames(1);
+    EXPECT_EQ(gameplayLoads, 1);
+    BGameStateManager::RoundsSinceLastReviveOppurtunty = 0;
+    SaveLoadManager::Load();
+    EXPECT_EQ(BGameStateManager::RoundsSinceLastReviveOppurtunty, 2);
+}
+
+TEST_F(GameStateManagerTest, CameraOffScreenDeathNeverOffersAReviveHazardAndIncomingBlockHitsDo) {
     AdvertsAvailable();
     testing::MakeCharacter(0, 4);
     MakeManager();
@@ -204,6 +249,17 @@ TEST_F(GameStateManagerTest, CameraOffScreenDeathNeverOffersAReviveAHazardHitDoe
     RunDeath();
     EXPECT_EQ(offers, 1);
     EXPECT_EQ(gameplayLoads, 1);
+
+    // The offer was declined; the next run dies under an incoming block, again due.
+    BGameStateManager::SetCurrentGameState(GameState::GameOver);
+    RunFrames(3);
+    BGameStateManager::RoundsSinceLastReviveOppurtunty = 0;
+    testing::MakeCharacter(0, 4);
+    MakeManager();
+    BIncomingBlockSpawner::HandleIncomingBlockHitPlayer.Invoke();
+    EXPECT_EQ(BGameStateManager::CurrentGameState(), GameState::Purgatory);
+    RunDeath();
+    EXPECT_EQ(offers, 2);
 }
 
 TEST_F(GameStateManagerTest, ReviveIsOfferedByCounterOrByBeatingTheBestWhenOnline) {

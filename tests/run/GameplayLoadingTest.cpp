@@ -93,15 +93,18 @@ TEST_F(GameplayLoadingTest, WithoutTutorialTheCountdownComesHalfASecondIntoTheCr
     EXPECT_EQ(crane->transform()->parent(), character->TransformHandle->transform());
     EXPECT_EQ(BGameStateManager::CurrentGameState(), GameState::Countdown);
 
-    Ref<GameObject> countdown = loader->Countdown();
-    auto* callback = countdown->GetComponent<BCountdownCallback>();
-    ASSERT_NE(callback, nullptr);
-    ASSERT_TRUE(RunUntil([] { return BGameStateManager::CurrentGameState() == GameState::Gameplay; }));
+    Ref<BCountdownCallback> callback = loader->Countdown()->GetComponent<BCountdownCallback>();
+    ASSERT_TRUE(callback);
+    std::vector<int> shown;
+    // The countdown destroys itself at the end of the frame that starts play.
+    ASSERT_TRUE(RunUntil([&] {
+        if (callback) shown = callback->ShownOrder();
+        return BGameStateManager::CurrentGameState() == GameState::Gameplay;
+    }));
     // Voice delay, "READY?" (0.15 + 0.15 + 0.75 s + a frame), "GO!" (0.15 + 0.35 + 0.75 s + a frame).
     EXPECT_NEAR((Time::frameCount() - created) / 60.0f, 0.5f + 1.067f + 1.267f, 0.05f);
-    EXPECT_EQ(callback->ShownOrder(), (std::vector<int>{1, 0}));
-    RunFrames(1);
-    EXPECT_FALSE(countdown);
+    EXPECT_EQ(shown, (std::vector<int>{1, 0}));
+    EXPECT_FALSE(callback);
 
     // By then the character stands on its cell and the crane is home, hidden.
     RunSeconds(2.0f);

@@ -14,6 +14,7 @@
 #include "presentation/ObjectPool.h"
 #include "presentation/PrefabCache.h"
 #include "world/Block.h"
+#include "world/Transit.h"
 
 namespace gf::testing {
 namespace {
@@ -99,16 +100,25 @@ TEST_F(Trains, SpawnerMakesTrainsAboveTheCharacterAndClearsThemAway) {
     EXPECT_EQ(BHazardSpawner::horizontalSpawners, std::vector<uint32_t>({15, 17}));
     ASSERT_EQ(spawner->helperAssets.size(), 2u);
 
-    // The portal's stop: the trains go and nothing spawns until the restart.
+    // A secret-room visit hides the trains and brings them back.
+    BProjectileSpawner::SetTrainsActive(false);
+    EXPECT_FALSE(spawner->helperAssets[0]->activeSelf());
+    EXPECT_FALSE(spawner->helperAssets[1]->activeSelf());
+    BProjectileSpawner::SetTrainsActive(true);
+    EXPECT_TRUE(spawner->helperAssets[1]->activeSelf());
+
+    // The portal's stop (when the crane starts): the trains go and nothing spawns until the
+    // restart (when the crane is done).
     Ref<GameObject> first = spawner->helperAssets[0];
-    spawner->StopHazardAndCleanUp(0.0f);
+    ASSERT_TRUE(BTransit::HazardSpawnersHook);
+    BTransit::HazardSpawnersHook(false);
     RunFrames(2);
     EXPECT_FALSE(first);
     EXPECT_TRUE(spawner->helperAssets.empty());
     character->y = 20;
     RunSeconds(2.0f);
     EXPECT_TRUE(spawner->helperAssets.empty());
-    spawner->RestartSpawning();
+    BTransit::HazardSpawnersHook(true);
     RunSeconds(0.7f);
     EXPECT_EQ(spawner->helperAssets.size(), 1u);
     EXPECT_EQ(BHazardSpawner::horizontalSpawners.back(), 30u);
@@ -171,8 +181,9 @@ TEST_F(Trains, BallColumnsAndSpeedFollowTheSlimeDifficulty) {
         for (const Ref<GameObject>& ball : balls) {
             const bool near = std::fabs(ball->transform()->position().x - feet().x) < 6.0f * kBlock;
             // The visibility was set before this frame's move: allow the one step of travel.
-            if (std::fabs(std::fabs(ball->transform()->position().x - feet().x) - 6.0f * kBlock) > c.speed / 60.0f + 1.0f)
+            if (std::fabs(std::fabs(ball->transform()->position().x - feet().x) - 6.0f * kBlock) > c.speed / 60.0f + 1.0f) {
                 EXPECT_EQ(ball->activeSelf(), near);
+            }
             shown += ball->activeSelf() ? 1 : 0;
         }
         EXPECT_GT(shown, 0);

@@ -9,7 +9,10 @@
 #include "PickupFixture.h"
 #include "hazards/CoinPickup.h"
 #include "hazards/KeyPickup.h"
+#include "world/BreakableBlock.h"
 #include "world/EnterableBlock.h"
+#include "world/InputManager.h"
+#include "world/TraversableBlock.h"
 
 namespace gf {
 namespace {
@@ -119,11 +122,20 @@ TEST_F(CollectTest, AKeyPushedOutOfItsCellDoesNotDisplaceWhatStandsThere) {
 }
 
 TEST_F(CollectTest, TheBobFollowsAPickupThatDropsARow) {
-    auto coin = PutWithVisual<CoinBlock>(2, 5);
+    // A coin on a surface whose column loses its bottom block drops a row with it.
+    GameObject::Create("Input")->AddComponent<BInputManager>();
+    Put<TraversableBlock>(0, 0);
+    World::Instance().MoveBlockTo(player.get(), 0, 1, false);
+    player->UpdateLocationAndTransform(0, 1, true);
+    Put<BreakableBlock>(1, 1, 1u);
+    Put<TraversableBlock>(1, 2);
+    auto coin = PutWithVisual<CoinBlock>(1, 3);
     Transform* visual = coin->TransformHandle->transform();
     RunSeconds(1.0f);  // bobbing by now
-    World::Instance().MoveBlockDown(coin.get());
-    const float floor = Block::BlockSpaceToWorldSpace(2, 4).y;
+    Player::MoveRight();
+    ASSERT_TRUE(RunUntil([&] { return World::Instance().Item(1, 2) == coin.get(); }, 120));
+    RunSeconds(0.5f);  // the drop is over
+    const float floor = Block::BlockSpaceToWorldSpace(1, 2).y;
     float lowest = 1e9f, highest = -1e9f;
     for (int i = 0; i < 240; ++i) {
         RunFrames(1);

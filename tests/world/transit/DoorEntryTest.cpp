@@ -75,6 +75,17 @@ TEST_F(DoorEntryTest, AKeyOpensTheDoorBehindAFadeAndPlayResumes) {
     EXPECT_EQ(BGameStateManager::CurrentGameState(), GameState::Gameplay);
 }
 
+TEST_F(DoorEntryTest, ADoorInsideASecretRoomLetsTheCharacterOutWithoutAKey) {
+    World::InSpecial = true;
+    Step(true);
+    EXPECT_TRUE(door->HasBeenEntered);
+    EXPECT_EQ(Player::KeyCount(), 0u);
+    EXPECT_EQ(transit->doorToSpecial, nullptr) << "only main-world doors are remembered";
+    EXPECT_EQ(BGameStateManager::CurrentGameState(), GameState::Transition);
+    RunSeconds(1.2f);
+    EXPECT_EQ(BGameStateManager::CurrentGameState(), GameState::Gameplay);
+}
+
 TEST_F(DoorEntryTest, AUsedDoorShrinksAwayOnlyWhenTheCharacterLeavesItsCell) {
     struct Case {
         const char* what;

@@ -6,6 +6,7 @@
 #include "generation/Chunk.h"
 #include "generation/ChunkGenerator.h"
 #include "run/GameStateManager.h"
+#include "run/TutorialController.h"
 #include "world/BreakableBlock.h"
 #include "world/ElevatorBlock.h"
 #include "world/ElevatorRide.h"
@@ -168,7 +169,12 @@ TEST_F(ElevatorRideTest, LeavingTheFirstElevatorOfTheTutorialStartsTheCountdown)
     ChunkGenerator::GenerateTutorial = true;
     BGameStateManager::SetCurrentGameState(GameState::Tutorial);
     Ride();
+    ASSERT_TRUE(RunUntil([] { return Player::InElevator; }, 120));
+    RunFrames(2);
+    EXPECT_TRUE(BTutorialController::HasSteppedOnFirstElevator);
+    EXPECT_FALSE(BTutorialController::HasSteppedOffFirstElevator);
     RunUntilIdle();
+    EXPECT_TRUE(BTutorialController::HasSteppedOffFirstElevator);
     EXPECT_EQ(BGameStateManager::CurrentGameState(), GameState::Countdown);
     EXPECT_FALSE(ChunkGenerator::GenerateTutorial);
 }

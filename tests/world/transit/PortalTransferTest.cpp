@@ -2,18 +2,21 @@
 // next world loads, and the whole transfer into a world made with the next difficulty record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "TransitFixture.h"
 #include "generation/ChunkGenerator.h"
 #include "generation/DifficultyManager.h"
 #include "platform/Camera.h"
+#include "progression/Spinner.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/Tween.h"
 #include "run/GameStateManager.h"
 #include "run/GameplayLoading.h"
 #include "services/AnalyticsManager.h"
 #include "world/EnterableBlock.h"
+#include "world/GameplayCameraSettings.h"
 #include "world/Player.h"
 #include "world/PlayerBlock.h"
 #include "world/PortalTransfer.h"
@@ -73,6 +76,23 @@ TEST_F(PortalTransferTest, EnteringReportsTheWinAndTheMilestoneWithTheRaisedStre
     EXPECT_EQ(BGameStateManager::CurrentGameState(), GameState::Transition);
 }
 
+TEST_F(PortalTransferTest, AStepOntoAPortalStandsOnItsButtonWhichGoesDownAFifthOfASecondLater) {
+    Put<TraversableBlock>(0, 0);
+    Put<TraversableBlock>(1, 0);
+    auto player = testing::MakeCharacter(0, 1, 6, 6, 0.6f);
+    auto portal = Put<PortalBlock>(1, 1);
+    GameObject* visual = MakePortalVisual(*portal);
+    Player::MoveRight();
+    RunSeconds(0.15f);
+    EXPECT_FALSE(ButtonPressed(visual));
+    RunSeconds(0.1f);
+    EXPECT_TRUE(ButtonPressed(visual)) << "pressed 0.2 s after the jump began, while still in the air";
+    RunUntil([] { return BGameStateManager::CurrentGameState() == GameState::Transition; }, 120);
+    EXPECT_NEAR(player->TransformHandle->transform()->position().y, PlayerBlock::PlayerToWorldSpace(1, 1).y + 25.0f,
+                1e-2f);
+    EXPECT_EQ(BGameStateManager::CurrentGameState(), GameState::Transition) << "the landing entered the portal";
+}
+
 TEST_F(PortalTransferTest, TheCameraRowAddsThreeRowsAtPortraitAspect) {
     struct Case {
         uint32_t row;
@@ -117,6 +137,9 @@ TEST_F(PortalTransferTest, TheNextWorldIsMadeWithTheNextDifficultyRecordOnTopOfT
             const uint32_t h = ScoreManager::HighestRow();
             auto floor = std::make_shared<TraversableBlock>(0, h + 3);
             World::Instance().AddBlock(floor);
+            GameObject* floorVisual = GameObject::Create("Floor");
+            floorVisual->transform()->SetPosition(Block::BlockSpaceToWorldSpace(0, h + 3));
+            floor->TransformHandle = floorVisual;
             testing::MakeCharacter(0, h + 4);
             BGameplayLoading::isLoading = false;
         });
@@ -136,7 +159,11 @@ TEST_F(PortalTransferTest, TheNextWorldIsMadeWithTheNextDifficultyRecordOnTopOfT
     MakePortalVisual(*portal);
 
     transit->engageEnterableBlock(*portal);
-    RunSeconds(1.2f);
+    // The reel spins for its sound's length, then the crane comes.
+    RunSeconds(0.1f);
+    const BSpinner* reel = GameObject::FindObjectOfType<BSpinner>();
+    ASSERT_NE(reel, nullptr) << "the reel runs";
+    RunSeconds(reel->SpinTime + 0.5f);
     EXPECT_TRUE(crane->activeSelf()) << "the crane came for the dummy";
     GameObject* dummy = GameObject::Find("PortalDummy");
     ASSERT_NE(dummy, nullptr);
@@ -144,7 +171,14 @@ TEST_F(PortalTransferTest, TheNextWorldIsMadeWithTheNextDifficultyRecordOnTopOfT
     EXPECT_EQ(dummy->GetComponent<Collider2D>(), nullptr);
     EXPECT_FLOAT_EQ(dummy->transform()->position().z, PortalTransfer::DummyZ);
 
-    ASSERT_TRUE(RunUntil([] { return BGameStateManager::CurrentGameState() == GameState::Gameplay; }, 1200));
+    float flyingFloorY = 0.0f;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            const Block* f = World::Instance().Item(0, ScoreManager::HighestRow() + 3);
+            if (f && f->TransformHandle) flyingFloorY = std::max(flyingFloorY, f->TransformHandle->transform()->position().y);
+            return BGameStateManager::CurrentGameState() == GameState::Gameplay;
+        },
+        1200));
     ASSERT_EQ(recordAtAttach.size(), 2u);
     EXPECT_EQ(recordAtAttach[1], 1) << "the second world uses the second record";
     EXPECT_EQ(zeroAtAttach, ScoreManager::HighestRow());
@@ -160,8 +194,10 @@ TEST_F(PortalTransferTest, TheNextWorldIsMadeWithTheNextDifficultyRecordOnTopOfT
     const uint32_t h = ScoreManager::HighestRow();
     Block* floor = World::Instance().Item(0, h + 3);
     ASSERT_NE(floor, nullptr);
-    ASSERT_TRUE(floor->TransformHandle) << "blocks around the start get a visual to fly in with";
-    EXPECT_NEAR(floor->TransformHandle->transform()->position().y, Block::BlockSpaceToWorldSpace(0, h + 3).y, 1e-2f);
+    ASSERT_TRUE(floor->TransformHandle);
+    const float place = Block::BlockSpaceToWorldSpace(0, h + 3).y;
+    EXPECT_GT(flyingFloorY, place + 5.0f * float(GameplayCameraSettings::BlockSize)) << "it flew in from above";
+    EXPECT_NEAR(floor->TransformHandle->transform()->position().y, place, 1e-2f);
 }
 
 }  // namespace

@@ -50,12 +50,12 @@ void BuildHazardField(int kinds) {
     record.AllowedHazards = AllowedHazards{true, 1.5f, true, 1.5f, false, 1.0f, true, 1.5f};
     records->AddComponent<BDifficultyManager>()->GameDifficulty = {record};
 
-    // The character at the bottom third of the view; far from every hazard so nothing ends the run.
-    auto player = std::make_shared<PlayerBlock>(0, 3, false);
+    // The character at the left edge, one column clear of every spike and beam.
+    auto player = std::make_shared<PlayerBlock>(-3, 3, false);
     GameObject* visual = GameObject::Create("PlayerBlock");
     visual->SetTag("Player");
     visual->AddComponent<BoxCollider2D>(Vector2(0.55f * kBlock, 0.65f * kBlock))->isTrigger = true;
-    visual->transform()->SetPosition(PlayerBlock::PlayerToWorldSpace(-2, 3) + Vector3(0.0f, 0.0f, 0.0f));
+    visual->transform()->SetPosition(PlayerBlock::PlayerToWorldSpace(-3, 3));
     player->TransformHandle = visual;
     Player::PlayerBlock = player;
     World::Instance().AddBlock(player);

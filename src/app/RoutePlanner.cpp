@@ -19,15 +19,15 @@ namespace {
 // Scoring weights, in "rows climbed" units.
 constexpr float kMarginWeight = 0.25f;   // per row of air above the death row (capped)
 constexpr float kMarginCap = 5.0f;
-constexpr float kTimeWeight = 0.15f;     // per game second spent
+constexpr float kTimeWeight = 0.5f;     // per game second spent
 constexpr float kCoinBonus = 0.3f;
 constexpr float kKeyBonus = 0.3f;
 constexpr float kPortalBonus = 12.0f;    // a portal means a fresh world above
 constexpr float kDoorCost = 0.5f;        // a secret room is a detour, not progress
 // A hazard seen quiet gives at least its warning (about a second) before it can hit, so passing
 // over one costs little; standing on one is what hurts.
-constexpr float kHazardCost = 1.0f;      // per landing on (or break while standing on) a hazard
-constexpr float kEndOnHazardCost = 2.0f; // the bot will stand there while it reacts
+constexpr float kHazardCost = 0.5f;      // per landing on (or break while standing on) a hazard
+constexpr float kEndOnHazardCost = 1.0f; // the bot will stand there while it reacts
 // Below this many rows of air the creep is close: every row less costs extra, so the bot climbs
 // away rather than wait for something better.
 constexpr float kTightRows = 2.0f;

@@ -46,6 +46,8 @@ public:
     static void StopAll(float delay);
     static void RestartAll();
 
+    // Installs the run tear-down's and the portal transfer's hooks (a derived spawner that has an
+    // Awake of its own calls this one).
     void Awake() override;
 
 protected:

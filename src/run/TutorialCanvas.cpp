@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "generation/ChunkGenerator.h"
 #include "platform/GameObject.h"
 #include "platform/Image.h"
 #include "platform/Resources.h"
@@ -136,6 +137,14 @@ std::shared_ptr<Sprite> PaintBubble() {
     return p.ToSprite("Tutorial/SpeechBubble");
 }
 
+// The host's stage: a soft plum disc with a gold rim, 180 x 160.
+std::shared_ptr<Sprite> PaintHostStage() {
+    Painter p(180, 160);
+    p.Ellipse(90.0f, 80.0f, 86.0f, 76.0f, Color(kGold.r, kGold.g, kGold.b, 0.9f));
+    p.Ellipse(90.0f, 80.0f, 80.0f, 70.0f, Color(kPlum.r, kPlum.g, kPlum.b, 0.75f));
+    return p.ToSprite("Tutorial/HostStage");
+}
+
 // A device's front: plum body, sky screen, a speaker slot and a home dot.
 void PaintDeviceFront(Painter& p, float x0, float y0, float w, float h) {
     p.RoundedRect(x0, y0, x0 + w, y0 + h, w * 0.14f, kPlum);
@@ -195,6 +204,8 @@ std::shared_ptr<Sprite> PaintTapHalf(bool left) {
     p.RoundedRect(fx - 19.0f, fy - 3.0f, fx + 19.0f, fy + 170.0f, 19.0f, kHand);
     return p.ToSprite(left ? "Tutorial/RefBottom1" : "Tutorial/RefBottom2");
 }
+std::shared_ptr<Sprite> PaintLeftHalf() { return PaintTapHalf(true); }
+std::shared_ptr<Sprite> PaintRightHalf() { return PaintTapHalf(false); }
 
 // ---- widgets --------------------------------------------------------------------------------
 
@@ -246,20 +257,25 @@ void BindTap(const char* areaName, Ref<BTutorialButtonBlink> blink, bool left) {
     });
 }
 
-BTutorialController* BuildHost(Transform* parent) {
+// `paint`: whether to paint the pictures (only a run with the tutorial ever shows them).
+BTutorialController* BuildHost(Transform* parent, bool paint) {
+    auto art = [paint](std::shared_ptr<Sprite> (*painter)()) { return paint ? painter() : nullptr; };
     GameObject* root = MakeOverlay("TutorialCanvas", parent, kTutorialOrder);
     Transform* top = root->transform();
     auto* controller = root->AddComponent<BTutorialController>();
 
     // The host stands at the left edge a third above the middle, facing the bubble.
+    // A plum stage behind it tells the host apart from the climbers in the world.
     RectTransform* host = MakeRect("Host", top, {0.0f, 0.5f}, {0.0f, 0.5f}, {0.0f, 220.0f}, {360.0f, 320.0f});
-    AddImage(host, Resources::Load<Sprite>("Sprites/Characters/Gloop/Idle_0"), true);
+    AddImage(host, art(PaintHostStage));
+    RectTransform* hostArt = MakeRect("Character", host, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 10.0f}, {300.0f, 268.0f});
+    AddImage(hostArt, Resources::Load<Sprite>("Sprites/Characters/Gloop/Idle_0"), true);
 
     // The bubble's pivot is its tail's tip, beside the host's head, so it pops out of the host.
     const Vector2 bubbleSize{kBubbleW * kUnitsPerPixel, kBubbleH * kUnitsPerPixel};
     const Vector2 tipPivot{kBubbleTip.x / kBubbleW, 1.0f - kBubbleTip.y / kBubbleH};
     RectTransform* bubble = MakeRect("SpeechBubble", top, {0.0f, 0.5f}, tipPivot, {300.0f, 330.0f}, bubbleSize);
-    AddImage(bubble, PaintBubble());
+    AddImage(bubble, art(PaintBubble));
     const float bodyH = kBubbleBodyH * kUnitsPerPixel;
     RectTransform* textRect = MakeRect("BubbleText", bubble, {0.5f, 1.0f}, {0.5f, 0.5f}, {0.0f, -0.5f * bodyH},
                                        {bubbleSize.x - 110.0f, bodyH - 60.0f});
@@ -275,14 +291,14 @@ BTutorialController* BuildHost(Transform* parent) {
     text->raycastTarget = false;
 
     RectTransform* side = MakeRect("RefSide", top, {1.0f, 0.5f}, {1.0f, 0.5f}, {0.0f, -260.0f}, {360.0f, 760.0f});
-    AddImage(side, PaintSideView());
+    AddImage(side, art(PaintSideView));
 
     RectTransform* hands = MakeRect("HandsOnDevice", top, {0.5f, 0.0f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {760.0f, 1500.0f});
-    MakeUpperHalfPicture("Picture", hands, PaintHandsOnDevice());
+    MakeUpperHalfPicture("Picture", hands, art(PaintHandsOnDevice));
 
     RectTransform* bottom = MakeRect("RefBottomParent", top, {0.5f, 0.0f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {900.0f, 1500.0f});
-    RectTransform* bottom1 = MakeUpperHalfPicture("RefBottom1", bottom, PaintTapHalf(true));
-    RectTransform* bottom2 = MakeUpperHalfPicture("RefBottom2", bottom, PaintTapHalf(false));
+    RectTransform* bottom1 = MakeUpperHalfPicture("RefBottom1", bottom, art(PaintLeftHalf));
+    RectTransform* bottom2 = MakeUpperHalfPicture("RefBottom2", bottom, art(PaintRightHalf));
     bottom2->gameObject()->SetActive(false);
 
     controller->Host = host;
@@ -321,7 +337,7 @@ BTutorialButtonBlink* BuildTapHint(Transform* parent) {
 
 TutorialCanvas::Parts TutorialCanvas::Create(Transform* parent) {
     Parts parts;
-    parts.controller = BuildHost(parent);
+    parts.controller = BuildHost(parent, ChunkGenerator::GenerateTutorial);
     parts.blink = BuildTapHint(parent);
     return parts;
 }

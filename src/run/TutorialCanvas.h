@@ -16,7 +16,9 @@
 // Every element starts hidden and the hint images transparent; none of them takes taps. The
 // bottom pictures draw their art in the upper half of their rectangle: a slide by half a height
 // then takes them fully off-screen. The art is painted in code, in the game's palette, at two
-// canvas units per pixel.
+// canvas units per pixel, and only when the tutorial world is due (ChunkGenerator::
+// GenerateTutorial at build time): painting costs about 20 ms, and every later run builds the
+// overlays only for their components to remove themselves.
 //
 // Call after the gameplay input canvas exists: StopBlinkLeft/Right are bound to the clicks of
 // "LeftTapArea" and "RightTapArea" when those are found.

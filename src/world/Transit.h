@@ -89,8 +89,9 @@ public:
 
 private:
     void EnterDoor(DoorBlock& door);
-    // The door's fade: music out, the screen darkens, `darkStep` runs, the screen clears, then
-    // state Gameplay and the door-close sound.
+    // The door's fade, real seconds: half a second to dark, the room swap's step (into the room,
+    // or out of it when leavingRoom), half a second back, then state Gameplay and the door-close
+    // sound.
     Routine DoorFade(bool leavingRoom);
 
     static inline BTransit* instance = nullptr;

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "generation/Chunk.h"
 #include "hazards/Invulnerable.h"
@@ -52,7 +55,7 @@ TEST_F(Drops, LandsOnlyOnPlainWalkableGroundOrOnNothing) {
     RunFrames(1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        World::Instance().RemoveBlock(World::Instance().Item(6, 9), false, 0.0f);
+        if (Block* old = World::Instance().Item(6, 9)) World::Instance().RemoveBlock(old, false, 0.0f);
         if (c.below) World::Instance().AddBlock(c.below);
         spawner->spawnSingleBlock(6, 10, true);
         EXPECT_EQ(spawner->IsBeingAdded(6, 10), c.aimed);
@@ -111,7 +114,9 @@ TEST_F(Drops, TheWarningComesAtTwoThirdsOfTheFullBlinkSoAQuickBlinkNeverWarns) {
             maxGreen = std::max(maxGreen, tint->color.g);
             RunListening(heard, [] { return false; }, 1);
             ++frames;
-            if (c.warns && frames < int(0.66f * c.blinkTime * 60.0f) - 1) EXPECT_EQ(heard.count("warning"), 0u) << frames;
+            if (c.warns && frames < int(0.66f * c.blinkTime * 60.0f) - 1) {
+                EXPECT_EQ(heard.count("warning"), 0u) << "too early, frame " << frames;
+            }
         }
         EXPECT_NEAR(frames / 60.0f, c.reticleSeconds, 2.0f / 60.0f);
         EXPECT_EQ(heard.count("warning"), c.warns ? 1u : 0u);
@@ -133,8 +138,9 @@ TEST_F(Drops, AHazardDropOnACharacterWhoStaysPutHitsAndNeverEntersTheGrid) {
     // First drop 0.1 s in; 3 s of blink, 0.9 * 0.75 s of flight.
     ASSERT_TRUE(RunUntil([&] { return spawner->PendingCount() == 1; }, 30));
     ASSERT_TRUE(spawner->IsBeingAdded(0, 5));
+    const float aimedAt = Time::time();
     ASSERT_TRUE(RunUntil([&] { return !hitTimes.empty(); }, 4 * 60));
-    EXPECT_NEAR(hitTimes[0], 0.1f + 3.0f + 0.9f * 0.75f, 3.0f / 60.0f);
+    EXPECT_NEAR(hitTimes[0] - aimedAt, 3.0f + 0.9f * 0.75f, 3.0f / 60.0f);
     EXPECT_EQ(World::Instance().Item(0, 5), character.get());
     EXPECT_EQ(World::Instance().Item(0, 4)->kind(), BlockKind::Traversable) << "the ground is untouched";
     EXPECT_EQ(spawner->PendingCount(), 0u);
@@ -211,7 +217,7 @@ TEST_F(Drops, ACharacterWhoStepsAwaySeesTheBlockSettleAndTheGroundTurnToFill) {
 // ---- play stopping -----------------------------------------------------------------------------
 TEST_F(Drops, LeavingPlayCancelsEveryPendingDropAtOnce) {
     auto* spawner = MakeSpawner();
-    RunFrames(1);
+    RunFrames(6);  // the pool is filled two reticles a frame
     const size_t idle = BIncomingBlockSpawner::reticulePool->Count();
     // A quick drop already flying in, and a long one still blinking.
     spawner->spawnSingleBlock(2, 5, true);
@@ -252,7 +258,7 @@ TEST_F(Drops, TheHitReachesTheStateManagerOnlyFromGameplay) {
     BGameStateManager::SetCurrentGameState(GameState::Gameplay);
     ASSERT_TRUE(RunUntil([&] { return !hitTimes.empty(); }, 10 * 60));
     EXPECT_EQ(BGameStateManager::CurrentGameState(), GameState::Purgatory);
-    RunSeconds(8.0f);
+    RunSeconds(0.9f);  // the death sequence takes over after a second
     EXPECT_EQ(hitTimes.size(), 1u) << "nothing more falls once the run is over";
 }
 

@@ -95,6 +95,12 @@ TEST_F(TutorialTest, BubblesComeInOrderOnTheirTimesAndTheFarewellWaitsForTheElev
     for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(popTimes[i], expected[i], 3 * kFrame) << texts[i];
     EXPECT_EQ(CountReports("tutorialstart"), 1);
     EXPECT_EQ(CountReports("tutorialend"), 0);
+    for (const auto& r : AnalyticsManager::Reports())
+        if (r.action == "tutorialstart") {
+            ASSERT_TRUE(r.data.Find("tutorialstart") && r.data.Find("interaction"));
+            EXPECT_EQ(*r.data.Find("tutorialstart"), "1");
+            EXPECT_EQ(*r.data.Find("interaction"), "tutorial:start");
+        }
     EXPECT_TRUE(BTutorialController::CanStartBlinkingHalves);
     // Between texts the host has gone: nothing stays on screen while the player climbs.
     EXPECT_FALSE(controller->Host->gameObject()->activeSelf());
@@ -162,6 +168,7 @@ TEST_F(TutorialTest, ElevatorFlagsDecideTheNudgeAndNeverSkipTheEarlierTexts) {
 
 TEST_F(TutorialTest, SlidesStartOffScreenAndEndWhereTheElementWasPlaced) {
     Build();
+    EXPECT_TRUE(controller->SpeechBubble->GetComponent<UIImage>()->sprite);
     RectTransform* host = controller->Host.get();
     RectTransform* hands = controller->HandsOnDevice.get();
     const Vector2 hostHome = host->anchoredPosition();
@@ -188,6 +195,8 @@ TEST_F(TutorialTest, SlidesStartOffScreenAndEndWhereTheElementWasPlaced) {
 TEST_F(TutorialTest, WithoutTheTutorialNothingIsEverShown) {
     ChunkGenerator::GenerateTutorial = false;
     Build();
+    // Later runs do not pay for painting pictures nobody will see.
+    EXPECT_FALSE(controller->SpeechBubble->GetComponent<UIImage>()->sprite);
     BTutorialController::CanStartBlinkingHalves = true;  // even if something claimed it
     UIImage* left = blink->LeftButton.get();
     UIImage* right = blink->RightButton.get();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "generation/DifficultyManager.h"
+#include "generation/IncomingBlockSpawner.h"
 #include "platform/Animator.h"
 #include "platform/Camera.h"
 #include "platform/GameObject.h"
@@ -93,7 +94,7 @@ PlannerView BAutoPlay::ReadView() {
         }
         view.cameraFollowRate = follow->VerticalLerpRate();
         if (BGameStateManager::CurrentGameState() == GameState::Gameplay && follow->DoCreep()) {
-            if (BDifficultyManager* difficulty = BDifficultyManager::Instance())
+            if (BDifficultyManager* difficulty = BDifficultyManager::Instance(); difficulty && difficulty->HasDifficulty())
                 view.creepRowsPerSecond = difficulty->CurrentDifficulty().ScrollSpeed;
         }
     }
@@ -109,6 +110,21 @@ PlannerView BAutoPlay::ReadView() {
     view.keys = Player::KeyCount();
     view.ironFist = Player::IsBadgeUsable(BoostBadge::IronFist);
     return view;
+}
+
+void BAutoPlay::MarkIncoming(int32_t x, int32_t y) {
+    if (!incoming) incoming = GameObject::FindObjectOfType<BIncomingBlockSpawner>();
+    const BIncomingBlockSpawner* spawner = incoming.get();
+    if (!spawner || spawner->PendingCount() == 0) return;
+    // Only the cells the next few taps can reach: three columns each way, a drop's depth below.
+    for (int32_t cx = x - 3; cx <= x + 3; ++cx) {
+        for (int32_t cy = std::max(0, y - 10); cy <= y + 3; ++cy) {
+            if (!spawner->IsBeingAdded(cx, uint32_t(cy))) continue;
+            GridCell cell = snapshot.Get(cx, cy);
+            cell.incoming = true;
+            snapshot.Set(cx, cy, cell);
+        }
+    }
 }
 
 void BAutoPlay::Update() {
@@ -135,6 +151,7 @@ void BAutoPlay::Update() {
     const int32_t py = static_cast<int32_t>(player->y);
     // A hazard that starts its warning breaks the commitment.
     snapshot.Capture(World::Instance(), px, py);
+    MarkIncoming(px, py);
     TapSide next = TapSide::None;
     if (planStep > 0 && planStep < std::min(lastPlan.taps, CommitTaps)) {
         const PlanStep& expected = lastPlan.steps[size_t(planStep - 1)];

@@ -2,24 +2,30 @@
 // BAutoPlay: the built-in bot (--autoplay). It plays the gameplay scene the way a player would:
 // it waits until the character is free (no move, break or ride under way), takes a human
 // reaction time, reads the grid around the character and where the camera's bottom edge is
-// heading, asks the RoutePlanner for the next tap, and taps the left or right half of the screen
-// through Input, so the tap travels the same path as a finger (tap areas, Player.MoveLeft /
-// MoveRight, the input queue). When a run ends the game restarts it; the bot simply plays on.
+// heading (and where spikes, beams and flying-in blocks are about to strike), asks the
+// RoutePlanner for the next taps, and taps the left or right half of the screen through Input, so
+// the tap travels the same path as a finger (tap areas, Player.MoveLeft / MoveRight, the input
+// queue). It carries out up to CommitTaps taps of a plan while the plan comes true, then looks
+// again. When a run ends the game restarts it; the bot simply plays on.
 //
 // Taps are fed at the start of the next frame (an Input frame hook, before the UI routes
 // pointers), like a device event arriving at the poll. The reaction time is drawn from the bot's
 // own generator so the game's random sequence is the same whether or not the bot plays.
 //
 // Lives on its own object "AutoPlay", kept through scene loads. One live instance (Instance).
-// Planning allocates nothing; a decision costs a snapshot of ~700 cells and 2^8 simulated taps.
+// A decision reads a look-ahead window (~900 cells) and a wide window (~3400 cells, for the reach
+// map) and simulates 2^8 tap sequences: about a quarter of a millisecond, no allocation.
 #include <cstdint>
 
 #include "app/RoutePlanner.h"
 #include "platform/Component.h"
 #include "platform/Engine.h"
 #include "platform/Math.h"
+#include "platform/Ref.h"
 
 namespace gf {
+
+class BIncomingBlockSpawner;
 
 class BAutoPlay : public Component {
 public:
@@ -59,6 +65,8 @@ public:
 private:
     void FeedPendingTap();
     float DrawReaction();
+    // Marks the cells near the character where a block is flying in.
+    void MarkIncoming(int32_t x, int32_t y);
 
     static inline BAutoPlay* instance = nullptr;
     FrameHookId inputHook;
@@ -71,6 +79,7 @@ private:
     GridSnapshot snapshot;
     WideGrid wide;
     ReachMap reach;
+    Ref<BIncomingBlockSpawner> incoming;
 };
 
 }  // namespace gf

@@ -19,15 +19,15 @@ namespace {
 // Scoring weights, in "rows climbed" units.
 constexpr float kMarginWeight = 0.25f;   // per row of air above the death row (capped)
 constexpr float kMarginCap = 5.0f;
-constexpr float kTimeWeight = 0.5f;     // per game second spent
+constexpr float kTimeWeight = 0.15f;     // per game second spent
 constexpr float kCoinBonus = 0.3f;
 constexpr float kKeyBonus = 0.3f;
 constexpr float kPortalBonus = 12.0f;    // a portal means a fresh world above
 constexpr float kDoorCost = 0.5f;        // a secret room is a detour, not progress
 // A hazard seen quiet gives at least its warning (about a second) before it can hit, so passing
 // over one costs little; standing on one is what hurts.
-constexpr float kHazardCost = 0.5f;      // per landing on (or break while standing on) a hazard
-constexpr float kEndOnHazardCost = 1.0f; // the bot will stand there while it reacts
+constexpr float kHazardCost = 1.0f;      // per landing on (or break while standing on) a hazard
+constexpr float kEndOnHazardCost = 2.0f; // the bot will stand there while it reacts
 // Below this many rows of air the creep is close: every row less costs extra, so the bot climbs
 // away rather than wait for something better.
 constexpr float kTightRows = 2.0f;
@@ -100,7 +100,7 @@ void BasicGrid<C, B, A>::Capture(const World& world, int32_t x, int32_t y) {
         for (const auto& [row, block] : it->second) {
             const int32_t r = static_cast<int32_t>(row);
             if (row > uint32_t(INT32_MAX) || !Contains(column, r) || !block) continue;
-            Cell cell{KindOf(*block), 0, false};
+            Cell cell{KindOf(*block), 0, false, false};
             if (IsBreakable(cell.kind))
                 cell.hits = static_cast<uint8_t>(static_cast<const BreakableBlock&>(*block).breakCount);
             if (cell.kind == CellKind::Spike || cell.kind == CellKind::Turret) cell.hot = IsHot(*block);
@@ -111,6 +111,7 @@ void BasicGrid<C, B, A>::Capture(const World& world, int32_t x, int32_t y) {
 
 template <int32_t C, int32_t B, int32_t A>
 Danger BasicGrid<C, B, A>::DangerAt(int32_t x, int32_t y) const {
+    if (Get(x, y).incoming) return Danger::Hot;
     Danger d = Danger::None;
     const Cell below = Get(x, y - 1);
     if (below.kind == CellKind::Spike) d = below.hot ? Danger::Hot : Danger::Risky;
@@ -268,7 +269,8 @@ bool RoutePlanner::Apply(Sim& s, TapSide side, const PlannerView& view) {
     } else {
         const int32_t land = row + 1;
         const GridSnapshot::Cell occupant = s.grid.Get(column, land);
-        s.grid.Set(column, land, {});  // the character takes the cell over
+        // The character takes the cell over (a block flying in still comes).
+        s.grid.Set(column, land, {CellKind::Empty, 0, false, occupant.incoming});
         s.x = column;
         s.y = land;
         const float dt = view.reactionSeconds + view.jumpSeconds;

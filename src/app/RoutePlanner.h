@@ -7,14 +7,16 @@
 // block in the neighbouring column from the character's row down through the nine rows below; a
 // walkable target puts the character in the cell above it (an elevator then carries it to its
 // stop), a breakable one loses a hit and, once broken, lets the run of blocks above it drop one
-// row. Hazard timing is not visible to the planner, so standing on a spike or turret block is
-// scored as a risk rather than a death.
+// row. Spikes and turret beams are read as they are now: one that is warning or firing is deadly
+// for the next second or so, a quiet one is a risk to pass over, not to stand on. Beyond the
+// simulated taps, a reach map of the wider grid tells how high each cell can still lead, so the
+// search does not climb into a branch that ends in a dead end.
 //
 // Units: rows and columns are cells; times are game seconds; "death row" is the feet row below
 // which the character's middle has left the bottom of the screen.
 //
-// Pure logic: it reads the grid once per call (Snapshot) and never touches the scene, so it is
-// tested on hand-made grids. Planning allocates nothing.
+// The windows read the grid once per decision (Capture); planning itself is pure logic on them,
+// tested on hand-made grids, and allocates nothing.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -48,10 +50,12 @@ struct GridCell {
     uint8_t hits = 0;  // breakable kinds: hits left (1..3)
     // Spikes and turrets: warning or firing right now (rattling or out; cloud or beam shown).
     bool hot = false;
+    // A block flying in will land in this cell (its reticle is showing).
+    bool incoming = false;
 };
 
-// How dangerous it is to stand in a cell: on a spike block, or in the beam of a turret up to
-// kBeamRows below.
+// How dangerous it is to stand in a cell: on a spike block, in the beam of a turret up to
+// kBeamRows below, or where a block is flying in.
 enum class Danger : uint8_t { None, Risky, Hot };
 
 // A window of the grid around a cell: kColumns x kRows cells, origin at the bottom-left cell.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "generation/IncomingBlockSpawner.h"
 #include "hazards/Hazard.h"
 #include "platform/Engine.h"
 #include "platform/Event.h"
@@ -38,6 +39,7 @@ bool installed = false;
 Subscription stateChanged;
 Subscription offScreen;
 Subscription hazardHit;
+Subscription incomingHit;
 Subscription scoreChanged;
 
 const char* DeathCounter(DeathCause cause) {
@@ -105,6 +107,7 @@ void RunStats::Install() {
     stateChanged = BGameStateManager::OnGameStateChangedEvent.Subscribe(OnStateChanged);
     offScreen = BCameraCreepAndFollow::HandleTargetOffScreen.Subscribe([] { NoteHit(DeathCause::OffScreen); });
     hazardHit = BHazard::HandleHazardHitPlayer.Subscribe([](GameObject*) { NoteHit(DeathCause::Hazard); });
+    incomingHit = BIncomingBlockSpawner::HandleIncomingBlockHitPlayer.Subscribe([] { NoteHit(DeathCause::IncomingBlock); });
     scoreChanged = ScoreManager::HandleScoreChange.Subscribe([](uint32_t score) {
         const uint32_t row = std::max(score, ScoreManager::HighestRow());
         if (row > S().best) {
@@ -138,6 +141,7 @@ void RunStats::Reset() {
     stateChanged.Unsubscribe();
     offScreen.Unsubscribe();
     hazardHit.Unsubscribe();
+    incomingHit.Unsubscribe();
     scoreChanged.Unsubscribe();
     installed = false;
     S() = State{};

@@ -29,7 +29,8 @@ public:
 
     static void Install();
     // A hit that ends the run (after shield and invulnerability were tried): where every hit
-    // event lands. Install subscribes the camera's off-screen event and the hazards' hit event.
+    // event lands. Install subscribes the camera's off-screen event and the hazards' and the
+    // incoming blocks' hit events.
     static void NoteHit(DeathCause cause);
 
     static uint32_t runsPlayed();

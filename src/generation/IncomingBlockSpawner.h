@@ -24,7 +24,6 @@
 // cancelled at once: reticles back to the pool, visuals in flight destroyed.
 #include <cstdint>
 #include <memory>
-#include <utility>
 #include <vector>
 
 #include "hazards/HazardSpawner.h"
@@ -103,8 +102,11 @@ public:
     // cancelled first, so their cells can be targeted again.
     void RestartSpawning() override;
 
-    // Puts a pending block in (x, y) with its reticle (see the .cpp for when it does nothing).
-    // quick: the assist stream's short blink.
+    // Puts a pending block in (x, y) with its reticle and starts its blink and drop. Does nothing
+    // when a block is already on its way there, when the cell holds a block other than the
+    // character, or when the cell below holds anything but a plain TraversableBlock (an empty
+    // cell below is fine). The block is one-hit fill when (x, y + 1) is taken or awaited, else a
+    // walkable block. quick: the assist stream's short blink.
     void spawnSingleBlock(int32_t _x, uint32_t _y, bool _quick);
     // After `delay` game seconds: a quick drop into (x + delX, y) when that is a gap worth
     // filling beside a character that stood at (x, y) when the check began.

@@ -6,7 +6,6 @@
 #include "generation/ChunkGenerator.h"
 #include "generation/EnvironmentManager.h"
 #include "generation/IncomingBlockSpawner.h"
-#include "generation/IncomingBlockSpawner.h"
 #include "hazards/Hazard.h"
 #include "localization/TextLocalizationManager.h"
 #include "platform/Animator.h"
@@ -162,7 +161,6 @@ void BGameStateManager::Start() {
     offScreen = BCameraCreepAndFollow::HandleTargetOffScreen.Subscribe([this] { handlePlayerDied(false); });
     incomingHit = BIncomingBlockSpawner::HandleIncomingBlockHitPlayer.Subscribe([this] { handlePlayerDied(true); });
     hazardHit = BHazard::HandleHazardHitPlayer.Subscribe([this](GameObject*) { handlePlayerDied(true); });
-    incomingHit = BIncomingBlockSpawner::HandleIncomingBlockHitPlayer.Subscribe([this] { handlePlayerDied(true); });
 
     const GameState s = currentGameState;
     if (s != GameState::Title && s != GameState::Loading && s != GameState::Tutorial && s != GameState::Gameplay &&
@@ -174,7 +172,6 @@ void BGameStateManager::OnDestroy() {
     offScreen.Unsubscribe();
     incomingHit.Unsubscribe();
     hazardHit.Unsubscribe();
-    incomingHit.Unsubscribe();
     if (instance == this) instance = nullptr;
 }
 
@@ -278,7 +275,10 @@ Routine BGameStateManager::ReviveCheck() {
     auto answer = std::make_shared<std::pair<bool, bool>>(false, true);  // (answered, reachable)
     if (Services.CheckInternet) {
         Services.CheckInternet([answer](bool reachable) { *answer = {true, reachable}; });
-        co_await Until([answer] { return answer->first; });
+        // The wait's predicate captures a plain pointer: g++ 12 can destroy the temporaries of a
+        // co_await operand twice, which an owning copy (a shared_ptr) does not survive.
+        const std::pair<bool, bool>* reply = answer.get();
+        co_await Until([reply] { return reply->first; });
     }
     const bool reachable = answer->second;
     const bool counterDue = RoundsSinceLastReviveOppurtunty <= 0;

@@ -8,10 +8,12 @@
 // OnGameStateChangedEvent(old, new) is raised first and the value stored after.
 //
 // Services of other parts (music, adverts, reachability, the revive offer, notifications, the
-// pause menu, scene fades, achievements, hazards, the secret room) are reached through RunServices; an
-// unset entry means the service is absent (no advert can be shown, the internet counts as
-// reachable, music calls do nothing, scene changes load at once without a fade). One-shot
-// sounds go through BAudioManager.
+// pause menu, scene fades, achievements, hazards, the secret room) are reached through
+// RunServices, which those parts fill in; an unset entry means the service is absent (no advert
+// can be shown, the internet counts as reachable, music calls do nothing, scene changes load at
+// once without a fade). One-shot sounds go through BAudioManager.
+//
+// Until the results screen exists, a game over restarts the run behind the closed curtains.
 //
 // Index: 1. services  2. BGameStateManager
 #include <cstdint>

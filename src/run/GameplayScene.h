@@ -10,12 +10,14 @@
 //   "Main Camera"              tag "MainCamera": Camera, background picker; child "Crane"
 //                              (inactive) for the intro
 //   "Scenery"                  tag "Scaffolding": scaffolding and ambient particle layers
-//   "InputManager"             BInputManager
+//   "InputManager"             BInputManager, BTransit (rides, doors, portals; shares the crane)
 //   "GameplayLoading"          BGameplayLoading with the countdown template, curtains and crane
 //   "DifficultyManager"        BDifficultyManager (attaches the world renderer)
+//   "ProjectileSpawner", "IncomingBlockSpawner"   the hazard streams
 //   "GameplayInputCanvas"      tag "InputCanvas": the two tap areas and their callback manager
 //   the HUD counters canvas    tag "HUDCanvas"
-//   the curtains canvas        closed at start; the loader opens them
+//   the tutorial canvas        host, bubble, blinking halves (gone outside the tutorial)
+// and, made before the loader, the curtains canvas: closed at start; the loader opens them.
 namespace gf {
 
 // Registers the scene and the countdown template.

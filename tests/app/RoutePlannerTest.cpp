@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "app/RoutePlanner.h"
+#include "hazards/SpikesHazard.h"
+#include "hazards/TurretHazard.h"
+#include "platform/Animator.h"
+#include "platform/GameObject.h"
+#include "world/TraversableBlock.h"
 #include "support/EngineTest.h"
 #include "support/TextGrid.h"
 #include "support/WorldFixtures.h"
@@ -127,6 +132,72 @@ TEST(RoutePlannerTest, TurnsAwayFromADeadEndBeyondTheTapsItSimulates) {
     ASSERT_GT(leftSteps - 1, RoutePlanner::kDepth);
     const PlanResult r = RoutePlanner::Choose(g.Snapshot(), g.playerX, g.playerY, ViewAt(g.playerY));
     EXPECT_EQ(r.first, TapSide::Left);
+}
+
+TEST(RoutePlannerTest, AQuietSpikeIsPassedOverAFiringOneIsNot) {
+    // Left: onto a spike block and up the stairs behind it. Right: flat ground.
+    const TextGrid g({"=.......",
+                      ".=......",
+                      "..^P....",
+                      "...====="});
+    for (bool hot : {false, true}) {
+        SCOPED_TRACE(hot ? "firing" : "quiet");
+        GridSnapshot snap = g.Snapshot();
+        snap.Set(-1, 1, {CellKind::Spike, 0, hot});
+        const PlanResult r = RoutePlanner::Choose(snap, g.playerX, g.playerY, ViewAt(g.playerY));
+        EXPECT_EQ(r.first, hot ? TapSide::Right : TapSide::Left);
+        EXPECT_TRUE(r.safe);
+    }
+}
+
+TEST(RoutePlannerTest, StandingInAFiringBeamMeansMovingEvenDownhill) {
+    // The character stands two rows above a turret whose beam is charging; the only way out is a
+    // drop of two rows to the right.
+    const TextGrid g({"P..",
+                      "=..",
+                      "T..",
+                      "B=.",
+                      "BBB"});
+    GridSnapshot snap = g.Snapshot();
+    PlannerView v = ViewAt(g.playerY);
+    EXPECT_EQ(RoutePlanner::Choose(snap, g.playerX, g.playerY, v).first, TapSide::Right);
+    snap.Set(0, 2, {CellKind::Turret, 0, true});
+    EXPECT_EQ(snap.DangerAt(0, 4), Danger::Hot);
+    const PlanResult r = RoutePlanner::Choose(snap, g.playerX, g.playerY, v);
+    EXPECT_EQ(r.first, TapSide::Right);
+    EXPECT_TRUE(r.safe);
+}
+
+TEST(RoutePlannerTest, GetsOutOfTheWayOfABlockFlyingIn) {
+    // Flat ground; a block is about to land on the character's cell, and another on the cell to
+    // its right (where the bot goes first when all else is equal).
+    const TextGrid g({"..P..", "====="});
+    GridSnapshot snap = g.Snapshot();
+    const PlannerView v = ViewAt(g.playerY);
+    EXPECT_EQ(RoutePlanner::Choose(snap, g.playerX, g.playerY, v).first, TapSide::Right);
+    snap.Set(0, 1, {CellKind::Empty, 0, false, true});
+    snap.Set(1, 1, {CellKind::Empty, 0, false, true});
+    const PlanResult r = RoutePlanner::Choose(snap, g.playerX, g.playerY, v);
+    EXPECT_EQ(r.first, TapSide::Left);
+    EXPECT_TRUE(r.safe);
+}
+
+TEST(RoutePlannerTest, WaitsForACameraThatIsStillComingDownBeforeALongDrop) {
+    // The way on is a drop of four rows: safe once the camera has settled on its target, deadly
+    // while it is still three rows above it (as right after a portal).
+    const TextGrid g({"P......",
+                      "=.....=",
+                      ".....=.",
+                      "....=..",
+                      "...=...",
+                      ".==...."});
+    PlannerView settled = ViewAt(g.playerY);
+    EXPECT_EQ(RoutePlanner::Choose(g.Snapshot(), g.playerX, g.playerY, settled).first, TapSide::Right);
+    PlannerView high = settled;
+    high.cameraAboveRows = 3.0f;
+    const PlanResult r = RoutePlanner::Choose(g.Snapshot(), g.playerX, g.playerY, high);
+    EXPECT_EQ(r.first, TapSide::None);
+    EXPECT_TRUE(r.safe);
 }
 
 TEST(RoutePlannerTest, NothingToTapGivesNoTap) {
@@ -270,6 +341,50 @@ TEST_F(RoutePlannerWorldTest, TapTargetsMatchTheGrid) {
             }
         }
         World::Reset();
+    }
+}
+
+TEST_F(RoutePlannerWorldTest, SpikesAndTurretsReadHotWhileTheyWarnOrFire) {
+    // A spike block whose visual carries the spikes strip, and a turret block with its beam and
+    // cloud; the states are set directly (no frames run, so their own cycles do not move).
+    auto spike = std::make_shared<SpikeBlock>(1, 0);
+    GameObject* spikeVisual = GameObject::Create("SpikeBlock");
+    GameObject* strip = GameObject::Create("Spikes", spikeVisual->transform());
+    Animator* anim = strip->AddComponent<Animator>();
+    for (const char* clip : {"DownHold", "Rattle", "Extend", "UpHold", "Retract"})
+        anim->AddState(testing::MakeClip(clip, 2, false), clip);
+    strip->AddComponent<BSpikesHazard>();
+    spike->TransformHandle = spikeVisual;
+    World::Instance().AddBlock(spike);
+
+    auto turret = std::make_shared<TurretBlock>(-1, 0);
+    GameObject* turretVisual = GameObject::Create("TurretBlock");
+    auto* hazard = turretVisual->AddComponent<BTurretHazard>();
+    hazard->Beam = GameObject::Create("Beam", turretVisual->transform());
+    hazard->Cloud = GameObject::Create("Cloud", turretVisual->transform());
+    turret->TransformHandle = turretVisual;
+    World::Instance().AddBlock(turret);
+
+    struct Case {
+        const char* spikeClip;
+        bool cloud, beam;
+        bool spikeHot, turretHot;
+    };
+    for (const Case& c : {Case{"DownHold", false, false, false, false}, Case{"Rattle", true, false, true, true},
+                          Case{"UpHold", false, true, true, true}, Case{"Retract", false, false, false, false}}) {
+        SCOPED_TRACE(c.spikeClip);
+        anim->Play(c.spikeClip);
+        hazard->Cloud->SetActive(c.cloud);
+        hazard->Beam->SetActive(c.beam);
+        GridSnapshot snap;
+        snap.Capture(World::Instance(), 0, 1);
+        EXPECT_EQ(snap.Get(1, 0).kind, CellKind::Spike);
+        EXPECT_EQ(snap.Get(1, 0).hot, c.spikeHot);
+        EXPECT_EQ(snap.DangerAt(1, 1), c.spikeHot ? Danger::Hot : Danger::Risky);
+        EXPECT_EQ(snap.Get(-1, 0).hot, c.turretHot);
+        // The beam reaches four rows above the dome, not five.
+        EXPECT_EQ(snap.DangerAt(-1, 4), c.turretHot ? Danger::Hot : Danger::Risky);
+        EXPECT_EQ(snap.DangerAt(-1, 5), Danger::None);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/RunStats.h"
+#include "generation/IncomingBlockSpawner.h"
 #include "hazards/Hazard.h"
 #include "platform/Stats.h"
 #include "run/CameraCreepAndFollow.h"
@@ -49,7 +50,7 @@ TEST_F(RunStatsTest, EachDeathIsCountedUnderTheCauseOfItsHit) {
     Go({S::Purgatory});
     BHazard::HandleHazardHitPlayer.Invoke(nullptr);
     Go({S::Gameplay, S::Purgatory});
-    RunStats::NoteHit(DeathCause::IncomingBlock);
+    BIncomingBlockSpawner::HandleIncomingBlockHitPlayer.Invoke();
     // A second hit while already down is the same death.
     RunStats::NoteHit(DeathCause::Hazard);
     Go({S::GameOver});

@@ -145,6 +145,39 @@ TEST_F(GameStateManagerTest, ReviveCounterNeverGoesBelowZeroAndIsSaved) {
     EXPECT_TRUE(sawOne && sawTwo);
 }
 
+TEST_F(GameStateManagerTest, SceneJumpsSetTheStateAndFadeToTheirScene) {
+    std::vector<std::string> fades;
+    BGameStateManager::Services.FadeToScene = [&](std::string_view scene) { fades.emplace_back(scene); };
+    struct Case {
+        void (*jump)();
+        GameState state;
+        const char* scene;
+        bool fades;
+    };
+    const Case cases[] = {
+        {&BGameStateManager::GoToTitle, GameState::Title, "Title", true},
+        {&BGameStateManager::GoToTitle_withoutFade, GameState::Title, "Title", false},
+        {&BGameStateManager::GoToCollection, GameState::Collection, "Collection", true},
+        {&BGameStateManager::GoToStory, GameState::Story, "Story", true},
+        {&BGameStateManager::DebugRestart, GameState::Title, "Gameplay", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        BGameStateManager::SetCurrentGameState(GameState::Gameplay);
+        fades.clear();
+        c.jump();
+        EXPECT_EQ(BGameStateManager::CurrentGameState(), c.state);
+        EXPECT_EQ(fades, c.fades ? std::vector<std::string>{c.scene} : std::vector<std::string>{});
+    }
+    EXPECT_TRUE(BGameStateManager::hasSeenTitle);
+    // Without a fade the scene loads directly.
+    const int before = gameplayLoads;
+    BGameStateManager::Services.FadeToScene = nullptr;
+    BGameStateManager::DebugRestart();
+    RunFrames(1);
+    EXPECT_EQ(gameplayLoads, before + 1);
+}
+
 // ---- death -------------------------------------------------------------------------------------
 
 TEST_F(GameStateManagerTest, DeathWithoutAdvertClosesTheRunAndRestartsItBehindTheCurtains) {

@@ -157,13 +157,14 @@ TEST_F(GameplayLoadingTest, CountdownShowsALocalizedPictureWhenThereIsOneAndTheA
     ASSERT_NE(callback->sprites[1], nullptr);
     const std::shared_ptr<Sprite> authoredReady = callback->sprites[1];
     callback->spritesNames = {"go", "ready_missing"};
-    UIImage* image = callback->image.get();
+    Ref<UIImage> picture = callback->image;
 
     std::vector<std::shared_ptr<Sprite>> shown;
     Vector2 goSize;
     for (int i = 0; i < 400 && BGameStateManager::CurrentGameState() != GameState::Gameplay; ++i) {
         RunFrames(1);
-        if (!image->gameObject()->activeSelf() || (!shown.empty() && shown.back() == image->sprite)) continue;
+        UIImage* image = picture.get();  // gone with the countdown at the end
+        if (!image || !image->gameObject()->activeSelf() || (!shown.empty() && shown.back() == image->sprite)) continue;
         shown.push_back(image->sprite);
         goSize = image->GetComponent<RectTransform>()->sizeDelta();
     }

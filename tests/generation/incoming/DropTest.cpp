@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <set>
 #include <string>
@@ -129,6 +130,44 @@ TEST_F(Drops, TheWarningComesAtTwoThirdsOfTheFullBlinkSoAQuickBlinkNeverWarns) {
         EXPECT_EQ(heard.count("launch"), 1u);
         EXPECT_EQ(heard.count("landing"), 1u);
     }
+}
+
+// ---- the flight --------------------------------------------------------------------------------
+float SignedZ(const Transform* t) {
+    const float z = t->localEulerAngles().z;
+    return z > 180.0f ? z - 360.0f : z;
+}
+
+std::string LayerOf(GameObject* visual) {
+    std::vector<Renderer*> renderers;
+    visual->GetComponentsInChildren<Renderer>(renderers, true);
+    return renderers.empty() ? std::string() : renderers[0]->sortingLayerName();
+}
+
+TEST_F(Drops, FliesInFromOneSideHangsEnlargedAboveTheCellThenDropsIntoIt) {
+    auto* spawner = MakeSpawner();
+    RunFrames(1);
+    spawner->spawnSingleBlock(2, 5, true);
+    ASSERT_TRUE(RunUntil([&] { return BlockVisuals() == 1; }, 30));
+    GameObject* visual = GameObject::FindGameObjectsWithTag(Block::BlockTag)[0];
+    const Vector3 cell = Block::BlockSpaceToWorldSpace(2, 5);
+    const float side = visual->transform()->position().x - cell.x;
+    EXPECT_GT(std::fabs(side), 800.0f) << "starts a screen away to one side";
+    EXPECT_EQ(LayerOf(visual), "IncomingBlocks");
+
+    // 0.5 * 0.75 s after launch it hangs 300 units above the cell, 2.5 times its size, tilted
+    // 15 degrees towards the side it came from.
+    RunFrames(21);
+    const Vector3 hang = visual->transform()->position();
+    EXPECT_NEAR(hang.x, cell.x, 2.0f);
+    EXPECT_NEAR(hang.y, cell.y + 300.0f, 2.0f);
+    EXPECT_NEAR(visual->transform()->localScale().x, 2.5f, 0.01f);
+    EXPECT_NEAR(SignedZ(visual->transform()), side > 0 ? 15.0f : -15.0f, 0.1f);
+
+    ASSERT_TRUE(RunUntil([&] { return spawner->PendingCount() == 0; }, 30));
+    EXPECT_EQ(LayerOf(visual), "Terrain") << "landed";
+    EXPECT_NEAR(visual->transform()->position().y, cell.y, 30.0f) << "bouncing in the cell";
+    EXPECT_EQ(World::Instance().Item(2, 5)->TransformHandle.get(), visual);
 }
 
 // ---- the landing -------------------------------------------------------------------------------

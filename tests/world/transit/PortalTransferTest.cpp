@@ -16,6 +16,7 @@
 #include "run/GameplayLoading.h"
 #include "services/AnalyticsManager.h"
 #include "world/EnterableBlock.h"
+#include "world/JumpMotion.h"
 #include "world/GameplayCameraSettings.h"
 #include "world/Player.h"
 #include "world/PlayerBlock.h"
@@ -151,6 +152,7 @@ TEST_F(PortalTransferTest, TheNextWorldIsMadeWithTheNextDifficultyRecordOnTopOfT
     auto neighbour = Put<TraversableBlock>(1, 4);
     GameObject* neighbourVisual = GameObject::Create("Neighbour");
     neighbour->TransformHandle = neighbourVisual;
+    neighbourVisual->transform()->SetPosition(Block::BlockSpaceToWorldSpace(1, 4));
     auto old = testing::MakeCharacter(0, 7);
     old->TransformHandle->GetComponent<SpriteRenderer>()->flipX = true;
     for (int i = 0; i < 7; ++i) ScoreManager::OnRowChange(1);
@@ -169,6 +171,7 @@ TEST_F(PortalTransferTest, TheNextWorldIsMadeWithTheNextDifficultyRecordOnTopOfT
     ASSERT_NE(dummy, nullptr);
     EXPECT_EQ(dummy->GetComponent<SpriteRenderer>()->sortingLayerName(), "PortalLines");
     EXPECT_EQ(dummy->GetComponent<Collider2D>(), nullptr);
+    EXPECT_EQ(dummy->GetComponent<BJumpMotion>(), nullptr);
     EXPECT_FLOAT_EQ(dummy->transform()->position().z, PortalTransfer::DummyZ);
 
     float flyingFloorY = 0.0f;
@@ -183,6 +186,9 @@ TEST_F(PortalTransferTest, TheNextWorldIsMadeWithTheNextDifficultyRecordOnTopOfT
     EXPECT_EQ(recordAtAttach[1], 1) << "the second world uses the second record";
     EXPECT_EQ(zeroAtAttach, ScoreManager::HighestRow());
     EXPECT_FALSE(World::Instance().AllBlocksSet().Contains(neighbour.get())) << "the old grid is gone";
+    EXPECT_NEAR(neighbourVisual->transform()->position().y,
+                Block::BlockSpaceToWorldSpace(1, 4).y - 10.0f * float(GameplayCameraSettings::BlockSize), 1e-2f)
+        << "the old world sank ten blocks";
     EXPECT_EQ(ScoreManager::MovesDownCount(), 0) << "what was owed is forgiven";
     EXPECT_NE(Player::PlayerBlock, old);
     EXPECT_TRUE(Player::PlayerBlock->TransformHandle->GetComponent<SpriteRenderer>()->flipX)

@@ -24,13 +24,7 @@ constexpr Color kPillFill{0.165f, 0.094f, 0.188f, 0.72f};
 constexpr Color kNumber{1.0f, 0.94f, 0.48f, 1.0f};
 
 RectTransform* MakeRect(const char* name, Transform* parent, Vector2 anchor, Vector2 pivot, Vector2 pos, Vector2 size) {
-    GameObject* go = GameObject::Create(name, parent);
-    auto* rt = go->AddComponent<RectTransform>();
-    rt->SetAnchors(anchor, anchor);
-    rt->SetPivot(pivot);
-    rt->SetSizeDelta(size);
-    rt->SetAnchoredPosition(pos);
-    return rt;
+    return RectTransform::Create(name, parent, anchor, pivot, pos, size);
 }
 
 Text* MakeNumber(Transform* parent, Vector2 pos, Vector2 size, int fontSize, TextAnchor align, const char* initial) {

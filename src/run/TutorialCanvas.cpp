@@ -210,13 +210,7 @@ std::shared_ptr<Sprite> PaintRightHalf() { return PaintTapHalf(false); }
 // ---- widgets --------------------------------------------------------------------------------
 
 RectTransform* MakeRect(const char* name, Transform* parent, Vector2 anchor, Vector2 pivot, Vector2 pos, Vector2 size) {
-    GameObject* go = GameObject::Create(name, parent);
-    auto* rt = go->AddComponent<RectTransform>();
-    rt->SetAnchors(anchor, anchor);
-    rt->SetPivot(pivot);
-    rt->SetSizeDelta(size);
-    rt->SetAnchoredPosition(pos);
-    return rt;
+    return RectTransform::Create(name, parent, anchor, pivot, pos, size);
 }
 
 UIImage* AddImage(RectTransform* rect, std::shared_ptr<Sprite> sprite, bool preserveAspect = false) {

@@ -20,6 +20,7 @@
 #include "world/InputManager.h"
 #include "world/Player.h"
 #include "world/PortalTransfer.h"
+#include "world/SpecialRoomSwap.h"
 #include "world/World.h"
 
 namespace gf {
@@ -75,6 +76,8 @@ void BTransit::Awake() {
         if (!t) return;
         destroyDoorIfPlayerLeftDoorBlock(World::InSpecial ? t->doorInSpecial : t->doorToSpecial, oldX, oldY);
     };
+    // A run torn down inside a secret room brings the climb back before clearing it.
+    BGameStateManager::Services.DestroySpecialRoomWorld = [] { return SpecialRoomSwap::DestroySpecialRoomWorld(); };
 }
 
 void BTransit::OnDestroy() {
@@ -122,8 +125,9 @@ void BTransit::EnterDoor(DoorBlock& door) {
 
 Routine BTransit::DoorFade(bool leavingRoom) {
     co_await RealSeconds(kFadeHalf);
-    // Dark step: no secret room is built yet, so it does what the swap does without one.
-    if (leavingRoom) co_await NextFrame();
+    // Dark step: the world swap into the secret room or back out of it.
+    if (leavingRoom) co_await SpecialRoomSwap::DestroySpecialRoomWorld();
+    else co_await SpecialRoomSwap::CreateSpecialRoomWorld();
     co_await RealSeconds(kFadeHalf);
     BGameStateManager::SetCurrentGameState(GameState::Gameplay);
     PlaySfx(DoorClose);

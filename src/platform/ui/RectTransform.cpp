@@ -1,5 +1,7 @@
 #include "platform/ui/RectTransform.h"
 
+#include "platform/GameObject.h"
+
 namespace gf {
 
 Rect RectTransform::parentRect() const {
@@ -128,6 +130,16 @@ void RectTransform::GetWorldCorners(Vector3 (&c)[4]) const {
     c[1] = m.MultiplyPoint(Vector3{r.xMin(), r.yMax(), 0});
     c[2] = m.MultiplyPoint(Vector3{r.xMax(), r.yMax(), 0});
     c[3] = m.MultiplyPoint(Vector3{r.xMax(), r.yMax() - r.height, 0});
+}
+
+RectTransform* RectTransform::Create(const char* name, Transform* parent, Vector2 anchor, Vector2 pivot,
+                                     Vector2 anchoredPosition, Vector2 size) {
+    auto* rt = GameObject::Create(name, parent)->AddComponent<RectTransform>();
+    rt->SetAnchors(anchor, anchor);
+    rt->SetPivot(pivot);
+    rt->SetSizeDelta(size);
+    rt->SetAnchoredPosition(anchoredPosition);
+    return rt;
 }
 
 }  // namespace gf

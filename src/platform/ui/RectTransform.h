@@ -57,6 +57,12 @@ public:
     // Shortcut for the common "fill the parent" setup: anchors (0,0)-(1,1), no offsets.
     void Stretch();
 
+    // Builds a new UI object under `parent` anchored at one point (anchorMin = anchorMax =
+    // `anchor`), with its pivot, anchored position and size: the usual way screen builders lay
+    // out a widget in one call.
+    static RectTransform* Create(const char* name, Transform* parent, Vector2 anchor, Vector2 pivot,
+                                 Vector2 anchoredPosition, Vector2 size);
+
     // Corners in world space: bottom-left, top-left, top-right, bottom-right.
     void GetWorldCorners(Vector3 (&corners)[4]) const;
     // The parent's rectangle in its own local space (the empty rect for a root).

@@ -7,6 +7,7 @@
 #include "world/EnterableBlock.h"
 #include "world/Player.h"
 #include "world/PlayerBlock.h"
+#include "world/SpecialRoomSwap.h"
 #include "world/TraversableBlock.h"
 
 namespace gf {
@@ -114,6 +115,10 @@ TEST_F(DoorEntryTest, SteppingOffTheDoorAfterTheFadeRemovesIt) {
     Step(true);
     RunSeconds(1.1f);
     ASSERT_EQ(BGameStateManager::CurrentGameState(), GameState::Gameplay);
+    // The door led into a secret room; back out of it, the character stands on the door again.
+    RoutineRunner::Instance().StartRoutine(SpecialRoomSwap::DestroySpecialRoomWorld());
+    ASSERT_TRUE(RunUntil([] { return !World::InSpecial; }));
+    ASSERT_EQ(player->x, 1);
     Step(true);
     RunSeconds(0.8f);
     EXPECT_EQ(transit->doorToSpecial, nullptr);

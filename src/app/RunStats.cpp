@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "generation/EnvironmentManager.h"
 #include "generation/IncomingBlockSpawner.h"
 #include "hazards/Hazard.h"
 #include "platform/Engine.h"
@@ -12,6 +13,7 @@
 #include "run/CameraCreepAndFollow.h"
 #include "run/GameStateManager.h"
 #include "world/ScoreManager.h"
+#include "world/Transit.h"
 
 namespace gf {
 
@@ -21,6 +23,10 @@ struct State {
     uint32_t runs = 0;
     uint32_t best = 0;
     std::array<uint32_t, 3> deaths{};
+    uint32_t portals = 0;
+    uint32_t rides = 0;
+    // Environments play went on in, indexed by GameEnvironment.
+    std::array<bool, size_t(kGameEnvironmentCount)> reached{};
     bool runCounted = false;
     // The state entered Purgatory before the hit's cause was heard.
     bool awaitingCause = false;
@@ -41,6 +47,12 @@ Subscription offScreen;
 Subscription hazardHit;
 Subscription incomingHit;
 Subscription scoreChanged;
+Subscription portalEntered;
+Subscription rideStarted;
+
+uint32_t ReachedCount(const State& s) {
+    return uint32_t(std::count(s.reached.begin(), s.reached.end(), true));
+}
 
 const char* DeathCounter(DeathCause cause) {
     switch (cause) {
@@ -57,6 +69,17 @@ void Publish() {
     Stats::SetCounter(RunStats::BestRow, s.best);
     for (DeathCause c : {DeathCause::Hazard, DeathCause::IncomingBlock, DeathCause::OffScreen})
         Stats::SetCounter(DeathCounter(c), s.deaths[size_t(c)]);
+    Stats::SetCounter(RunStats::PortalsTaken, s.portals);
+    Stats::SetCounter(RunStats::ElevatorRides, s.rides);
+    Stats::SetCounter(RunStats::EnvironmentsReached, ReachedCount(s));
+}
+
+// Play goes on in the current environment (an out-of-range value is ignored).
+void NoteEnvironment() {
+    const auto env = size_t(EnvironmentManager::CurrentEnvironment);
+    if (env >= S().reached.size() || S().reached[env]) return;
+    S().reached[env] = true;
+    Publish();
 }
 
 void CountDeath(DeathCause cause) {
@@ -80,6 +103,7 @@ void OnStateChanged(GameState from, GameState to) {
                 ++s.runs;
                 Publish();
             }
+            NoteEnvironment();
             break;
         case GameState::Purgatory:
             if (s.hasPending && s.pendingFrame == Time::frameCount()) {
@@ -115,6 +139,14 @@ void RunStats::Install() {
             Publish();
         }
     });
+    portalEntered = BTransit::HandlePortalEntered.Subscribe([] {
+        ++S().portals;
+        Publish();
+    });
+    rideStarted = BTransit::HandleElevatorRideStarted.Subscribe([] {
+        ++S().rides;
+        Publish();
+    });
     Publish();
 }
 
@@ -135,6 +167,9 @@ void RunStats::NoteHit(DeathCause cause) {
 uint32_t RunStats::runsPlayed() { return S().runs; }
 uint32_t RunStats::bestRow() { return S().best; }
 uint32_t RunStats::deaths(DeathCause cause) { return S().deaths[size_t(cause)]; }
+uint32_t RunStats::portalsTaken() { return S().portals; }
+uint32_t RunStats::elevatorRides() { return S().rides; }
+uint32_t RunStats::environmentsReached() { return ReachedCount(S()); }
 
 void RunStats::Reset() {
     // The engine reset also clears the events' subscriber lists; Install again afterwards.
@@ -143,6 +178,8 @@ void RunStats::Reset() {
     hazardHit.Unsubscribe();
     incomingHit.Unsubscribe();
     scoreChanged.Unsubscribe();
+    portalEntered.Unsubscribe();
+    rideStarted.Unsubscribe();
     installed = false;
     S() = State{};
 }

@@ -7,7 +7,14 @@
 //   deaths_hazard           deaths from spikes, beams and slime balls
 //   deaths_incoming_block   deaths from blocks flying in
 //   deaths_off_screen       deaths from falling below the camera's bottom edge
+//   portals_taken           portals entered (each starts a transfer into the next world)
+//   elevator_rides          elevator rides started
+//   environments_reached    distinct environments (Grass, Ice, Lava, Space, and Secret for the
+//                           rooms behind doors) in which play went on: counted when the state
+//                           enters Tutorial or Gameplay, so the first world counts once play
+//                           starts and a portal's world once its transfer has ended
 //
+// All counters run over the whole session (every run since start-up), like runs_played.
 // A death is counted when the state enters Purgatory, with the cause whose hit event came just
 // before (or, when the state manager heard the event first, just after within the same report).
 // A revive followed by a second death counts twice: both were deaths. Listens to the class-wide
@@ -26,6 +33,9 @@ public:
     static constexpr const char* DeathsHazard = "deaths_hazard";
     static constexpr const char* DeathsIncomingBlock = "deaths_incoming_block";
     static constexpr const char* DeathsOffScreen = "deaths_off_screen";
+    static constexpr const char* PortalsTaken = "portals_taken";
+    static constexpr const char* ElevatorRides = "elevator_rides";
+    static constexpr const char* EnvironmentsReached = "environments_reached";
 
     static void Install();
     // A hit that ends the run (after shield and invulnerability were tried): where every hit
@@ -36,6 +46,9 @@ public:
     static uint32_t runsPlayed();
     static uint32_t bestRow();
     static uint32_t deaths(DeathCause cause);
+    static uint32_t portalsTaken();
+    static uint32_t elevatorRides();
+    static uint32_t environmentsReached();
 
     static void Reset();
 };

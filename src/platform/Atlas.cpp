@@ -39,42 +39,54 @@ std::shared_ptr<AnimationClip> Atlas::FindClip(std::string_view name) const {
     return nullptr;
 }
 
-std::shared_ptr<Atlas> Atlas::Load(const std::string& jsonPath) {
+Atlas::Decoded Atlas::Decode(const std::string& jsonPath) {
+    Decoded out;
+    out.jsonPath = jsonPath;
     std::ifstream in(jsonPath, std::ios::binary);
     if (!in) {
-        Reject(jsonPath, "cannot open the file");
-        return nullptr;
+        out.rejection = "cannot open the file";
+        return out;
     }
-    std::string text;
     {
         std::ostringstream buffer;
         buffer << in.rdbuf();
-        text = buffer.str();
+        out.text = buffer.str();
     }
-    if (text.size() > kMaxAtlasJsonBytes) {
-        Reject(jsonPath, "file is larger than 16 MB");
-        return nullptr;
+    if (out.text.size() > kMaxAtlasJsonBytes) {
+        out.rejection = "file is larger than 16 MB";
+        return out;
     }
     // Find the texture name first so a bad texture is reported before the sprites.
-    Json doc = Json::parse(text, nullptr, false);
-    if (doc.is_discarded()) return Parse(text, jsonPath, nullptr);  // Parse reports the position
+    Json doc = Json::parse(out.text, nullptr, false);
+    if (doc.is_discarded()) {
+        out.malformed = true;
+        return out;
+    }
     std::string textureName;
     if (doc.is_object() && doc.contains("texture") && doc["texture"].is_string())
         textureName = doc["texture"].get<std::string>();
     if (textureName.empty() || textureName.find("..") != std::string::npos || textureName.front() == '/' ||
         textureName.find('\\') != std::string::npos) {
-        Reject(jsonPath, "\"texture\" must name a file beside the atlas");
-        return nullptr;
+        out.rejection = "\"texture\" must name a file beside the atlas";
+        return out;
     }
-    const std::string texturePath = (std::filesystem::path(jsonPath).parent_path() / textureName).string();
+    out.texturePath = (std::filesystem::path(jsonPath).parent_path() / textureName).string();
     std::string error;
-    auto image = Image::LoadPng(texturePath, &error);
-    if (!image) {
-        Reject(jsonPath, "texture: " + error);
+    out.image = Image::LoadPng(out.texturePath, &error);
+    if (!out.image) out.rejection = "texture: " + error;
+    return out;
+}
+
+std::shared_ptr<Atlas> Atlas::Finish(Decoded&& decoded) {
+    if (decoded.malformed) return Parse(decoded.text, decoded.jsonPath, nullptr);  // Parse reports the position
+    if (!decoded.rejection.empty()) {
+        Reject(decoded.jsonPath, decoded.rejection);
         return nullptr;
     }
-    return Parse(text, jsonPath, Texture::FromImage(std::move(*image), texturePath));
+    return Parse(decoded.text, decoded.jsonPath, Texture::FromImage(std::move(*decoded.image), decoded.texturePath));
 }
+
+std::shared_ptr<Atlas> Atlas::Load(const std::string& jsonPath) { return Finish(Decode(jsonPath)); }
 
 std::shared_ptr<Atlas> Atlas::Parse(std::string_view json, const std::string& fileName,
                                     std::shared_ptr<Texture> texture) {

@@ -18,6 +18,7 @@
 #include "platform/Texture.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,20 @@ class Atlas {
 public:
     // Reads `jsonPath` and the texture it names. Null on failure (logged).
     static std::shared_ptr<Atlas> Load(const std::string& jsonPath);
+    // Load in two halves, for decoding ahead of need: Decode reads the JSON and decodes the
+    // texture's PNG and touches nothing else (safe on the loader thread, logs nothing); Finish, on
+    // the main thread, logs what Decode found wrong and builds the atlas. Load is
+    // Finish(Decode(jsonPath)).
+    struct Decoded {
+        std::string jsonPath;
+        std::string text;
+        std::string texturePath;
+        std::optional<Image> image;
+        std::string rejection;  // non-empty: refused with this reason
+        bool malformed = false; // the JSON does not parse; Finish reports where
+    };
+    static Decoded Decode(const std::string& jsonPath);
+    static std::shared_ptr<Atlas> Finish(Decoded&& decoded);
     // Parses already-read JSON against a given texture (null texture: refused). `fileName` is
     // used in log lines only.
     static std::shared_ptr<Atlas> Parse(std::string_view json, const std::string& fileName,

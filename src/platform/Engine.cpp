@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <vector>
 
 #include "platform/AllocCounter.h"
@@ -203,6 +204,14 @@ void Engine::RunFrame() {
     s.timing.totalMs = (frameEnd - frameStart) * 1000.0;
     s.timing.allocations = AllocCounter::count() - allocStart;
     Stats::RecordFrame(s.timing.gameMs, s.timing.totalMs, s.timing.allocations);
+    // A quarter of a 60 Hz frame of game work is where a hitch starts to show; the debug log
+    // names the frame so a loading step that stalls can be found (--log-level debug).
+    if (s.timing.gameMs > 4.0 && Log::level() == LogLevel::Debug) {
+        char line[96];
+        std::snprintf(line, sizeof line, "Slow frame %d: game %.2f ms, with drawing %.2f ms", Time::frameCount(),
+                      s.timing.gameMs, s.timing.totalMs);
+        Log::Debug(line);
+    }
 }
 
 int64_t Engine::Run(int64_t maxFrames, double maxGameSeconds) {

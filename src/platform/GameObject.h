@@ -30,7 +30,8 @@ public:
     static GameObject* Create(std::string name, Transform* parent = nullptr);
 
     const std::string& name() const { return name_; }
-    void SetName(std::string name) { name_ = std::move(name); }
+    // Copies into the name's own buffer, so renaming a pooled object reuses its capacity.
+    void SetName(std::string_view name) { name_.assign(name.data(), name.size()); }
     // Default "Untagged".
     const std::string& tag() const { return tag_; }
     void SetTag(std::string tag) { tag_ = std::move(tag); }

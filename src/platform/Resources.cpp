@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <set>
 
+#include "platform/BackgroundLoader.h"
+#include "platform/Engine.h"
 #include "platform/Files.h"
 #include "platform/GameObject.h"
 #include "platform/Ref.h"
@@ -16,6 +18,7 @@ struct LoaderEntry {
     std::type_index type;
     std::string extension;  // ".png"
     Resources::RawLoader loader;
+    Resources::BackgroundHalves halves;  // empty decode: this loader only runs inline
 };
 
 struct PrefabEntry {
@@ -30,6 +33,14 @@ struct CacheKey {
     bool operator<(const CacheKey& o) const { return type != o.type ? type < o.type : path < o.path; }
 };
 
+// A prefetch on its way: the worker fills `decoded`; the main thread finishes it.
+struct PendingDecode {
+    std::string file;
+    Resources::BackgroundHalves halves;
+    std::shared_ptr<std::shared_ptr<void>> decoded;
+    BackgroundJob job;
+};
+
 struct ResState {
     std::vector<LoaderEntry> loaders;
     std::vector<std::pair<std::type_index, std::function<std::shared_ptr<void>(std::string_view)>>> resolvers;
@@ -39,6 +50,11 @@ struct ResState {
     std::set<CacheKey> missingLogged;
     std::set<std::string, std::less<>> missingPrefabLogged;
     std::vector<std::string> rootsOverride;
+    std::map<CacheKey, PendingDecode> pending;
+    // Prefetched and finished but not asked for yet: held here so UnloadUnusedAssets (a run's
+    // teardown between the prefetch and the first use) does not throw the decode away.
+    std::map<CacheKey, std::shared_ptr<void>> prefetched;
+    bool collectHooked = false;
 };
 
 ResState& rs() {
@@ -165,10 +181,11 @@ void Resources::RegisterRawLoader(std::type_index type, std::initializer_list<st
         for (auto& e : loaders) {
             if (e.type == type && e.extension == ext) {
                 e.loader = loader;
+                e.halves = {};
                 replaced = true;
             }
         }
-        if (!replaced) loaders.push_back({type, std::string(ext), loader});
+        if (!replaced) loaders.push_back({type, std::string(ext), loader, {}});
     }
 }
 
@@ -177,11 +194,83 @@ void Resources::RegisterRawResolver(std::type_index type,
     rs().resolvers.emplace_back(type, std::move(resolver));
 }
 
+void Resources::RegisterRawBackgroundLoader(std::type_index type, std::initializer_list<std::string_view> extensions,
+                                            BackgroundHalves halves) {
+    RawLoader inlineLoader = [halves](const std::string& file) { return halves.finish(halves.decode(file), file); };
+    RegisterRawLoader(type, extensions, inlineLoader);
+    for (auto& e : rs().loaders)
+        if (e.type == type)
+            for (std::string_view ext : extensions)
+                if (e.extension == ext) e.halves = halves;
+}
+
+void Resources::PrefetchRaw(std::type_index type, std::string_view path) {
+    RegisterTextAssets();
+    ResState& s = rs();
+    if (!IsSafeResourcePath(path)) return;
+    CacheKey key{type, std::string(path)};
+    if (s.cache.count(key) || s.pending.count(key) || s.prefetched.count(key)) return;
+    // Resolvers (atlas sprites) answer without files; those assets are prefetched by their owner.
+    for (const auto& entry : s.resolvers)
+        if (entry.first == type) return;
+    // The same file Load would pick: first root, then loader registration order.
+    for (const std::string& root : roots()) {
+        for (const LoaderEntry& e : s.loaders) {
+            if (e.type != type) continue;
+            std::string file = Files::Join(root, path);
+            file.append(e.extension);
+            if (!Files::Exists(file) || Files::IsDirectory(file)) continue;
+            if (!e.halves.decode) return;
+            if (!s.collectHooked) {
+                s.collectHooked = true;
+                Engine::AddFrameHook(FramePhase::EarlyUpdate, [] { Resources::CollectPrefetched(); });
+            }
+            PendingDecode p{file, e.halves, std::make_shared<std::shared_ptr<void>>(), {}};
+            p.job = BackgroundLoader::Submit([decode = e.halves.decode, file, out = p.decoded] { *out = decode(file); });
+            s.pending.emplace(std::move(key), std::move(p));
+            return;
+        }
+    }
+}
+
+size_t Resources::pendingPrefetchCount() { return rs().pending.size() + rs().prefetched.size(); }
+
+void Resources::CollectPrefetched() {
+    ResState& s = rs();
+    for (auto it = s.pending.begin(); it != s.pending.end();) {
+        if (!it->second.job.IsReady()) {
+            ++it;
+            continue;
+        }
+        PendingDecode p = std::move(it->second);
+        CacheKey key = it->first;
+        it = s.pending.erase(it);
+        // A null result is left to a later Load, which searches the other files as usual.
+        if (auto asset = p.halves.finish(*p.decoded, p.file)) s.prefetched.emplace(std::move(key), std::move(asset));
+    }
+}
+
 std::shared_ptr<void> Resources::LoadRaw(std::type_index type, std::string_view path) {
     RegisterTextAssets();
     ResState& s = rs();
     CacheKey key{type, std::string(path)};
     if (auto it = s.cache.find(key); it != s.cache.end()) return it->second;
+    if (auto it = s.prefetched.find(key); it != s.prefetched.end()) {
+        std::shared_ptr<void> asset = std::move(it->second);
+        s.prefetched.erase(it);
+        s.cache.emplace(std::move(key), asset);
+        return asset;
+    }
+    if (auto it = s.pending.find(key); it != s.pending.end()) {
+        // Needed now: wait for the decode if it is still running.
+        PendingDecode p = std::move(it->second);
+        s.pending.erase(it);
+        p.job.WaitAndReport(p.file);
+        if (auto asset = p.halves.finish(*p.decoded, p.file)) {
+            s.cache.emplace(std::move(key), asset);
+            return asset;
+        }
+    }
 
     std::shared_ptr<void> asset;
     bool anyLoader = false;
@@ -305,6 +394,10 @@ GameObject* Resources::LoadPrefab(std::string_view path) {
 
 void Resources::Reset() {
     ResState& s = rs();
+    // Decodes in flight write only their own result objects; let them end before dropping them.
+    BackgroundLoader::WaitIdle();
+    s.pending.clear();
+    s.prefetched.clear();
     s.cache.clear();
     s.templates.clear();  // the template objects themselves die with Engine::Reset's teardown
     s.missingLogged.clear();

@@ -98,6 +98,40 @@ public:
                             });
     }
 
+    // A loader in two halves so the file can be decoded ahead of need: `decode` runs on the
+    // BackgroundLoader thread for Prefetch (and inline for a plain Load) and may only read the
+    // file and decode into the value it returns (no Log, no engine state); `finish` runs on the
+    // main thread, logs what decode reported and makes the asset (or nullptr). A plain Load is
+    // finish(decode(file)), so a prefetched asset is the same as a synchronously loaded one.
+    template <class T, class Decoded>
+    static void RegisterBackgroundLoader(std::initializer_list<std::string_view> extensions,
+                                         std::function<Decoded(const std::string& filePath)> decode,
+                                         std::function<std::shared_ptr<T>(Decoded&& decoded, const std::string& filePath)> finish) {
+        BackgroundHalves halves;
+        halves.decode = [decode](const std::string& file) -> std::shared_ptr<void> {
+            return std::make_shared<Decoded>(decode(file));
+        };
+        halves.finish = [finish](const std::shared_ptr<void>& decoded, const std::string& file) -> std::shared_ptr<void> {
+            return finish(std::move(*std::static_pointer_cast<Decoded>(decoded)), file);
+        };
+        RegisterRawBackgroundLoader(std::type_index(typeid(T)), extensions, std::move(halves));
+    }
+
+    // Starts decoding `path` on the loader thread when its file has a background loader and it is
+    // neither cached nor already on its way; otherwise does nothing (a later Load works as
+    // always). Call it when the need becomes known (an environment is chosen, the curtains
+    // close). Finished decodes are taken into the cache once per frame (EarlyUpdate); a Load
+    // before that waits for the decode only if it has not finished yet.
+    template <class T>
+    static void Prefetch(std::string_view path) {
+        PrefetchRaw(std::type_index(typeid(T)), path);
+    }
+    // A finished prefetch is kept (UnloadUnusedAssets leaves it) until its first Load.
+    // Prefetches still decoding, or finished and not yet asked for.
+    static size_t pendingPrefetchCount();
+    // Takes every finished prefetch into the cache (the engine calls it once per frame).
+    static void CollectPrefetched();
+
     template <class T>
     static std::shared_ptr<T> Load(std::string_view path) {
         return std::static_pointer_cast<T>(LoadRaw(std::type_index(typeid(T)), path));
@@ -126,7 +160,15 @@ public:
     // registered loaders and template builders (they are code, registered once).
     static void Reset();
 
+    struct BackgroundHalves {
+        std::function<std::shared_ptr<void>(const std::string& file)> decode;
+        std::function<std::shared_ptr<void>(const std::shared_ptr<void>& decoded, const std::string& file)> finish;
+    };
+
 private:
+    static void RegisterRawBackgroundLoader(std::type_index type, std::initializer_list<std::string_view> extensions,
+                                            BackgroundHalves halves);
+    static void PrefetchRaw(std::type_index type, std::string_view path);
     static void RegisterRawLoader(std::type_index type, std::initializer_list<std::string_view> extensions, RawLoader loader);
     static void RegisterRawResolver(std::type_index type, std::function<std::shared_ptr<void>(std::string_view)> resolver);
     static std::shared_ptr<void> LoadRaw(std::type_index type, std::string_view path);

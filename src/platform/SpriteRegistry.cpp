@@ -1,5 +1,7 @@
 #include "platform/SpriteRegistry.h"
 
+#include "platform/BackgroundLoader.h"
+#include "platform/Engine.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
@@ -22,6 +24,9 @@ constexpr size_t kMaxIndexBytes = 16u * 1024u * 1024u;
 struct AtlasFile {
     std::string path;
     bool loaded = false;
+    // Set by Prefetch while the loader thread decodes the file; taken by LoadFile.
+    std::shared_ptr<Atlas::Decoded> decoded;
+    BackgroundJob job;
 };
 
 struct State {
@@ -32,7 +37,10 @@ struct State {
     std::vector<std::shared_ptr<Atlas>> atlases;
     std::unordered_map<std::string, std::shared_ptr<Sprite>> sprites;
     std::unordered_map<std::string, std::shared_ptr<AnimationClip>> clips;
+    size_t prefetching = 0;  // files with a decode in flight or not yet taken
 };
+
+bool g_collectHooked = false;  // the per-frame hook is a registration: it survives Reset
 
 State& S() {
     static State s;
@@ -98,16 +106,28 @@ void EnsureScanned() {
     s.scanned = true;
     for (const std::string& root : Resources::roots())
         for (std::string& path : AtlasFilesIn(root)) {
-            s.files.push_back({std::move(path), false});
+            s.files.push_back({std::move(path), false, nullptr, {}});
             IndexNames(s.files.size() - 1);
         }
 }
 
 void LoadFile(size_t index) {
     State& s = S();
-    if (s.files[index].loaded) return;
-    s.files[index].loaded = true;
-    if (auto atlas = Atlas::Load(s.files[index].path)) SpriteRegistry::AddAtlas(atlas);
+    AtlasFile& file = s.files[index];
+    if (file.loaded) return;
+    file.loaded = true;
+    std::shared_ptr<Atlas> atlas;
+    if (file.decoded) {
+        // Prefetched: wait only if the decode has not finished yet.
+        file.job.WaitAndReport(file.path);
+        std::shared_ptr<Atlas::Decoded> decoded = std::move(file.decoded);
+        file.job = {};
+        --s.prefetching;
+        atlas = Atlas::Finish(std::move(*decoded));
+    } else {
+        atlas = Atlas::Load(file.path);
+    }
+    if (atlas) SpriteRegistry::AddAtlas(atlas);
 }
 
 template <class Map, class Index>
@@ -127,6 +147,40 @@ void SpriteRegistry::LoadAtlases() {
     EnsureScanned();
     for (size_t i = 0; i < S().files.size(); ++i) LoadFile(i);
 }
+
+void SpriteRegistry::Prefetch(std::string_view namePrefix) {
+    EnsureScanned();
+    State& s = S();
+    std::vector<size_t> wanted;
+    auto collect = [&](const std::unordered_map<std::string, size_t>& names) {
+        for (const auto& [name, index] : names)
+            if (std::string_view(name).substr(0, namePrefix.size()) == namePrefix) wanted.push_back(index);
+    };
+    collect(s.spriteFile);
+    collect(s.clipFile);
+    std::sort(wanted.begin(), wanted.end());
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+    for (size_t index : wanted) {
+        AtlasFile& file = s.files[index];
+        if (file.loaded || file.decoded) continue;
+        if (!g_collectHooked) {
+            g_collectHooked = true;
+            Engine::AddFrameHook(FramePhase::EarlyUpdate, [] { SpriteRegistry::CollectPrefetched(); });
+        }
+        file.decoded = std::make_shared<Atlas::Decoded>();
+        file.job = BackgroundLoader::Submit([path = file.path, out = file.decoded] { *out = Atlas::Decode(path); });
+        ++s.prefetching;
+    }
+}
+
+void SpriteRegistry::CollectPrefetched() {
+    State& s = S();
+    if (s.prefetching == 0) return;
+    for (size_t i = 0; i < s.files.size(); ++i)
+        if (s.files[i].decoded && s.files[i].job.IsReady()) LoadFile(i);
+}
+
+size_t SpriteRegistry::pendingPrefetchCount() { return S().prefetching; }
 
 void SpriteRegistry::AddAtlas(const std::shared_ptr<Atlas>& atlas) {
     if (!atlas) return;
@@ -162,6 +216,10 @@ std::shared_ptr<AnimationClip> SpriteRegistry::FindClip(std::string_view name) {
 
 size_t SpriteRegistry::atlasCount() { return S().atlases.size(); }
 
-void SpriteRegistry::Reset() { S() = State{}; }
+void SpriteRegistry::Reset() {
+    // Decodes in flight write only their own result objects; let them end before dropping them.
+    if (S().prefetching) BackgroundLoader::WaitIdle();
+    S() = State{};
+}
 
 } // namespace gf

@@ -32,6 +32,17 @@ public:
     static void LoadAtlases();
     static size_t atlasCount();  // loaded atlases
 
+    // Starts decoding, on the BackgroundLoader thread, every atlas holding a sprite or clip whose
+    // name starts with `namePrefix` ("Sprites/Environments/Ice/") and that is not loaded yet.
+    // Call it when the need becomes known (an environment is chosen). Finished decodes are added
+    // once per frame (EarlyUpdate hook); a lookup that needs an atlas still decoding waits for it
+    // and gets exactly what a synchronous load gives (same sprites, same log lines).
+    static void Prefetch(std::string_view namePrefix);
+    // Adds the atlases whose prefetch has finished (the engine calls it once per frame).
+    static void CollectPrefetched();
+    // Atlases prefetched and not yet added.
+    static size_t pendingPrefetchCount();
+
     static void Reset();
 };
 

@@ -24,10 +24,19 @@ const bool registered = [] {
 std::shared_ptr<AudioClip> LoadClip(const char* path) { return Resources::Load<AudioClip>(path); }
 
 // Fills an empty list from "<base>01", "<base>02", ... (clips that are missing are left out).
+// The effect clips LoadEffectClips takes: numbered families (…_01 to …_03) and single clips.
+constexpr const char* kNumberedEffects[] = {"Audio/sfx_move_default_", "Audio/sfx_move_whoosh_",
+                                            "Audio/sfx_break_block_", "Audio/sfx_break_crystal_"};
+constexpr int kNumberedEffectCount = 3;
+constexpr const char* kSingleEffects[] = {"Audio/sfx_break_crate", "Audio/sfx_elevator_burst",
+                                          "Audio/sfx_menu_whoosh_in", "Audio/sfx_menu_whoosh_out"};
+
+std::string NumberedPath(const char* base, int i) { return std::string(base) + (i < 10 ? "0" : "") + std::to_string(i); }
+
 void LoadNumbered(std::vector<std::shared_ptr<AudioClip>>& list, const char* base, int count) {
     if (!list.empty()) return;
     for (int i = 1; i <= count; ++i) {
-        std::string path = std::string(base) + (i < 10 ? "0" : "") + std::to_string(i);
+        std::string path = NumberedPath(base, i);
         if (auto clip = Resources::Load<AudioClip>(path)) list.push_back(std::move(clip));
     }
 }
@@ -35,6 +44,7 @@ void LoadNumbered(std::vector<std::shared_ptr<AudioClip>>& list, const char* bas
 void LoadIfUnset(std::shared_ptr<AudioClip>& clip, const char* path) {
     if (!clip) clip = LoadClip(path);
 }
+
 
 }  // namespace
 
@@ -71,6 +81,8 @@ void BAudioManager::Awake() {
     Prefill(AudioType::Sfx, PrefilledSfxObjects);
     Prefill(AudioType::Music, PrefilledMusicObjects);
     InstallRunServices();
+    // The first move or break would otherwise decode all of them inside one frame.
+    PrefetchEffectClips();
 }
 
 void BAudioManager::Start() {
@@ -227,14 +239,21 @@ AudioSource* BAudioManager::CreateAndPlayAudio(std::shared_ptr<AudioClip> clip, 
 void BAudioManager::LoadEffectClips() {
     if (effectsLoaded) return;
     effectsLoaded = true;
-    LoadNumbered(MoveSoundsDefault, "Audio/sfx_move_default_", 3);
-    LoadNumbered(MoveSoundsWhoosh, "Audio/sfx_move_whoosh_", 3);
-    LoadNumbered(BreakSoundsBlock, "Audio/sfx_break_block_", 3);
-    LoadNumbered(BreakSoundsCrystal, "Audio/sfx_break_crystal_", 3);
-    LoadIfUnset(BreakSoundCrate, "Audio/sfx_break_crate");
-    LoadIfUnset(ElevatorBurstSound, "Audio/sfx_elevator_burst");
-    LoadIfUnset(MenuWhooshIn, "Audio/sfx_menu_whoosh_in");
-    LoadIfUnset(MenuWhooshOut, "Audio/sfx_menu_whoosh_out");
+    LoadNumbered(MoveSoundsDefault, kNumberedEffects[0], kNumberedEffectCount);
+    LoadNumbered(MoveSoundsWhoosh, kNumberedEffects[1], kNumberedEffectCount);
+    LoadNumbered(BreakSoundsBlock, kNumberedEffects[2], kNumberedEffectCount);
+    LoadNumbered(BreakSoundsCrystal, kNumberedEffects[3], kNumberedEffectCount);
+    LoadIfUnset(BreakSoundCrate, kSingleEffects[0]);
+    LoadIfUnset(ElevatorBurstSound, kSingleEffects[1]);
+    LoadIfUnset(MenuWhooshIn, kSingleEffects[2]);
+    LoadIfUnset(MenuWhooshOut, kSingleEffects[3]);
+}
+
+void BAudioManager::PrefetchEffectClips() {
+    if (effectsLoaded) return;
+    for (const char* base : kNumberedEffects)
+        for (int i = 1; i <= kNumberedEffectCount; ++i) Resources::Prefetch<AudioClip>(NumberedPath(base, i));
+    for (const char* path : kSingleEffects) Resources::Prefetch<AudioClip>(path);
 }
 
 void BAudioManager::PlayOneShot(const std::shared_ptr<AudioClip>& clip, float volume) {

@@ -176,6 +176,8 @@ private:
     Routine FadeAndPark(int slot, uint32_t serial, float fadeTime);
     void StopCurrent(int& slot, float fadeTime);
     void LoadEffectClips();
+    // Starts decoding LoadEffectClips' clips on the loader thread (at Awake).
+    void PrefetchEffectClips();
     void InstallRunServices();
 
     static inline BAudioManager* instance = nullptr;

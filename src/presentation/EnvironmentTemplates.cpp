@@ -29,6 +29,20 @@ namespace gf {
 
 namespace {
 
+// The sounds the hazard and pickup templates hold (PrefetchSounds decodes them ahead).
+constexpr const char* kHazardHitSound = "Audio/sfx_hazard_hit";
+constexpr const char* kSpikesRattleSound = "Audio/sfx_spikes_rattle";
+constexpr const char* kSpikesExtendSound = "Audio/sfx_spikes_extend";
+constexpr const char* kSpikesRetractSound = "Audio/sfx_spikes_retract";
+constexpr const char* kTurretTelegraphSound = "Audio/sfx_turret_telegraph";
+constexpr const char* kTurretActiveSound = "Audio/sfx_turret_active";
+constexpr const char* kTurretCooldownSound = "Audio/sfx_turret_cooldown";
+constexpr const char* kProjectileHitSound = "Audio/sfx_projectile_hit";
+constexpr const char* kTemplateSounds[] = {kHazardHitSound,       kSpikesRattleSound, kSpikesExtendSound,
+                                           kSpikesRetractSound,   kTurretTelegraphSound, kTurretActiveSound,
+                                           kTurretCooldownSound,  kProjectileHitSound, BCoinPickup::SoundPath,
+                                           BKeyPickup::SoundPath};
+
 // Draw order inside the "Terrain" layer: blocks, then what sits on or over them.
 enum class TerrainOrder : int16_t { Block = 0, Overlay = 1, Hazard = 2, Pickup = 3 };
 
@@ -142,10 +156,10 @@ GameObject* BuildSpikes(const PrefabArgs& args) {
     hitArea->isTrigger = true;
     hitArea->offset = Vector2(0.0f, 0.25f * block);
     auto* spikes = strip->AddComponent<BSpikesHazard>();
-    spikes->HitSound = Resources::Load<AudioClip>("Audio/sfx_hazard_hit");
-    spikes->RattleSound = Resources::Load<AudioClip>("Audio/sfx_spikes_rattle");
-    spikes->ExtendSound = Resources::Load<AudioClip>("Audio/sfx_spikes_extend");
-    spikes->RetractSound = Resources::Load<AudioClip>("Audio/sfx_spikes_retract");
+    spikes->HitSound = Resources::Load<AudioClip>(kHazardHitSound);
+    spikes->RattleSound = Resources::Load<AudioClip>(kSpikesRattleSound);
+    spikes->ExtendSound = Resources::Load<AudioClip>(kSpikesExtendSound);
+    spikes->RetractSound = Resources::Load<AudioClip>(kSpikesRetractSound);
     return root;
 }
 
@@ -169,10 +183,10 @@ GameObject* BuildTurret(const PrefabArgs& args) {
     auto* turret = root->AddComponent<BTurretHazard>();
     turret->Beam = beam;
     turret->Cloud = cloud;
-    turret->HitSound = Resources::Load<AudioClip>("Audio/sfx_hazard_hit");
-    turret->TelegraphSound = Resources::Load<AudioClip>("Audio/sfx_turret_telegraph");
-    turret->ActiveSound = Resources::Load<AudioClip>("Audio/sfx_turret_active");
-    turret->CooldownSound = Resources::Load<AudioClip>("Audio/sfx_turret_cooldown");
+    turret->HitSound = Resources::Load<AudioClip>(kHazardHitSound);
+    turret->TelegraphSound = Resources::Load<AudioClip>(kTurretTelegraphSound);
+    turret->ActiveSound = Resources::Load<AudioClip>(kTurretActiveSound);
+    turret->CooldownSound = Resources::Load<AudioClip>(kTurretCooldownSound);
     return root;
 }
 
@@ -191,7 +205,7 @@ GameObject* BuildProjectile(const PrefabArgs& args) {
     root->AddComponent<Animator>()->AddState(Clip(base + "/Wobble"), "Wobble");
     auto* hit = root->AddComponent<CircleCollider2D>(0.4f * static_cast<float>(GameplayCameraSettings::BlockSize) / 2.0f);
     hit->isTrigger = true;
-    root->AddComponent<BProjectileHazard>()->HitSound = Resources::Load<AudioClip>("Audio/sfx_projectile_hit");
+    root->AddComponent<BProjectileHazard>()->HitSound = Resources::Load<AudioClip>(kProjectileHitSound);
     return root;
 }
 
@@ -391,6 +405,10 @@ GameObject* BuildTrail(const PrefabArgs& args, bool burst) {
 
 bool EnvironmentTemplates::IsEnvironmentName(std::string_view name) {
     return name == "Grass" || name == "Ice" || name == "Lava" || name == "Space" || name == "Secret";
+}
+
+void EnvironmentTemplates::PrefetchSounds() {
+    for (const char* path : kTemplateSounds) Resources::Prefetch<AudioClip>(path);
 }
 
 void EnvironmentTemplates::Register() {

@@ -23,6 +23,8 @@ class EnvironmentTemplates {
 public:
     // Registers every builder; idempotent. Called once at start-up (and by tests).
     static void Register();
+    // Starts decoding the templates' sounds on the loader thread (once the first Load takes them).
+    static void PrefetchSounds();
     // True for the five environment folder names.
     static bool IsEnvironmentName(std::string_view name);
 };

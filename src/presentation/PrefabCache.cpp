@@ -1,12 +1,15 @@
 #include "presentation/PrefabCache.h"
 
 #include "generation/EnvironmentManager.h"
+#include "platform/BackgroundLoader.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/Resources.h"
+#include "platform/SpriteRegistry.h"
 #include "platform/media/AudioClip.h"
+#include "presentation/EnvironmentTemplates.h"
 #include "world/BlockTemplates.h"
 
 namespace gf {
@@ -95,6 +98,12 @@ Routine PrefabCache::FillCache() {
     // Each step re-reads CurrentCache: a ClearCache (run teardown) while loading ends the fill.
     auto cache = [] { return CurrentCache.get(); };
 
+    // Behind the curtains: the environment's atlases and clips decode on the loader thread while
+    // this step looks once per frame, so no frame stalls on a PNG or an Ogg decode.
+    PrefetchEnvironment(env);
+    co_await UntilLoaderIdle();
+    if (!cache()) co_return;
+
     cache()->Crate1 = Load(BlockTemplate::Crate1);
     cache()->Crate2 = Load(BlockTemplate::Crate2);
     co_await NextFrame();
@@ -142,6 +151,14 @@ Routine PrefabCache::FillCache() {
     cache()->CratePfx = Load(CratePfxPath(env));
     cache()->CrystalPfx = Load(CrystalPfxPath(env));
     cache()->BreakPfx = Load(BreakPfxPath(env));
+}
+
+void PrefabCache::PrefetchEnvironment(GameEnvironment env) {
+    SpriteRegistry::Prefetch(std::string("Sprites/Environments/") + GameEnvironmentName(env) + "/");
+    Resources::Prefetch<AudioClip>(SongPath(env));
+    Resources::Prefetch<AudioClip>(IntroPath(env));
+    Resources::Prefetch<AudioClip>(AmbiencePath(env));
+    EnvironmentTemplates::PrefetchSounds();
 }
 
 void PrefabCache::LoadAudio() {

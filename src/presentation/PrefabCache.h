@@ -57,6 +57,9 @@ public:
     static Routine FillCache();
     // Drops the catalogue and releases assets nothing refers to any more.
     static void ClearCache();
+    // Starts decoding, on the loader thread, the environment's atlases (its sprites and
+    // background) and its three clips; FillCache calls it first and waits for them across frames.
+    static void PrefetchEnvironment(GameEnvironment env);
     // Replaces the three clips with the current environment's.
     static void LoadAudio();
 

@@ -5,6 +5,7 @@
 #include "app/CurtainsCanvas.h"
 #include "app/LoadingScreen.h"
 #include "generation/DifficultyManager.h"
+#include "generation/EnvironmentManager.h"
 #include "generation/IncomingBlockSpawner.h"
 #include "generation/SingleEnvironmentValues.h"
 #include "hazards/Pickup.h"
@@ -26,6 +27,7 @@
 #include "platform/ui/RaycastTarget.h"
 #include "platform/ui/RectTransform.h"
 #include "presentation/AudioManager.h"
+#include "presentation/PrefabCache.h"
 #include "presentation/SceneryTemplates.h"
 #include "progression/HudCanvas.h"
 #include "run/CountdownCallback.h"
@@ -134,6 +136,9 @@ void BuildInputCanvas() {
 
 // ---- the scene -------------------------------------------------------------------------------
 void BuildGameplayScene() {
+    // The first world's art and songs decode on the loader thread while the scene is built; the
+    // scenery's first frame and the world's fill then find them ready or nearly so.
+    PrefabCache::PrefetchEnvironment(EnvironmentManager::CurrentEnvironment);
     BPickup::InstallRunHooks();
     GameObject::Create("TextLocalizationManager")->AddComponent<TextLocalizationManager>();
 

@@ -16,6 +16,8 @@ std::string Lower(std::string_view s) {
 }
 
 void LogAction(const AnalyticsReport& report) {
+    // Events are recorded during play (deaths, portals): build the text only when it is printed.
+    if (Log::level() > LogLevel::Debug) return;
     std::string text = "Analytics tracking ACTION \"" + report.action + "\":\n";
     for (const auto& [k, v] : report.data.pairs) text += k + " - " + v + "\n";
     Log::Debug(text);

@@ -1,5 +1,8 @@
 #include "world/Block.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "platform/Camera.h"
 #include "platform/GameObject.h"
 #include "platform/Graphics.h"
@@ -48,7 +51,11 @@ GameObject* Block::CreateVisual(bool forceNonPool) {
     if (!visual) return nullptr;
     visual->SetTag(BlockTag);
     visual->transform()->SetPosition(BlockSpaceToWorldSpace(x, y));
-    visual->SetName(ToString());
+    // The same text as ToString, formatted in place: a visual is named every time the renderer
+    // brings a block into view, and a pooled visual's name keeps its capacity.
+    char name[96];
+    const int len = std::snprintf(name, sizeof(name), "%s at %d, %u", ClassName(), x, y);
+    visual->SetName(std::string_view(name, len > 0 ? std::min<size_t>(size_t(len), sizeof(name) - 1) : 0));
     TransformHandle = visual;
     return visual;
 }

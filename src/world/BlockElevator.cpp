@@ -2,6 +2,7 @@
 
 #include "app/InspectorAnimationCurve.h"
 #include "platform/GameObject.h"
+#include "platform/Ref.h"
 #include "platform/Time.h"
 #include "platform/Transform.h"
 
@@ -13,7 +14,15 @@ constexpr float kFirstFrameTolerance = 1e-4f;
 }  // namespace
 
 const AnimationCurve& BBlockElevator::RideCurve() {
-    if (BInspectorAnimationCurve* found = BInspectorAnimationCurve::FindByContext("Elevator")) return found->Curve;
+    // Every riding block asks every frame, and the search collects all curve holders into a fresh
+    // list, so the curve found is kept (weakly) and searched for again only once it is gone or
+    // inactive (a scene load, a test reset).
+    static Ref<BInspectorAnimationCurve> cached;
+    if (BInspectorAnimationCurve* kept = cached.get(); kept && kept->gameObject()->activeInHierarchy()) return kept->Curve;
+    if (BInspectorAnimationCurve* found = BInspectorAnimationCurve::FindByContext("Elevator")) {
+        cached = found;
+        return found->Curve;
+    }
     GameObject* holder = GameObject::Find("Static Behaviours");
     if (!holder) {
         holder = GameObject::Create("Static Behaviours");
@@ -21,6 +30,7 @@ const AnimationCurve& BBlockElevator::RideCurve() {
     }
     auto* curve = holder->AddComponent<BInspectorAnimationCurve>();
     curve->Context = "Elevator";
+    cached = curve;
     // A quick launch that settles softly at the stop: steep start, flat finish.
     curve->Curve = AnimationCurve({Keyframe(0.0f, 0.0f, 0.0f, 1.6f), Keyframe(0.55f, 0.82f, 1.0f, 1.0f),
                                    Keyframe(1.0f, 1.0f, 0.0f, 0.0f)});

@@ -183,12 +183,12 @@ Routine ElevatorRide::GrowSlime(Ref<GameObject> top, Ref<GameObject> base, float
     co_await Seconds(SinkTime);
     if (!top) co_return;
     t = top->transform();
-    std::vector<GameObject*> segmentsToPark;
+    // Last child first: parking child i takes it out of the list and leaves the indices below it
+    // as they were, so the segments are parked in place without a list of their own.
     for (int i = t->childCount() - 1; i >= 1; --i) {
         GameObject* child = t->GetChild(i)->gameObject();
-        if (child->name().find("Mid") != std::string::npos) segmentsToPark.push_back(child);
+        if (child->name().find("Mid") != std::string::npos) ElevatorBlock::ElevatorMidPool().Release(child);
     }
-    for (GameObject* segment : segmentsToPark) ElevatorBlock::ElevatorMidPool().Release(segment);
     Destroy(top.get());
     if (base) Destroy(base.get());
 }

@@ -186,6 +186,7 @@ GameObject* PortalTransfer::BuildSpeedLines(Transform* camera) {
 
 void PortalTransfer::Enter(BTransit& host, std::shared_ptr<PortalBlock> portal) {
     const int32_t streak = BTransit::EnvStreakHook ? BTransit::EnvStreakHook() : ++host.portalsThisRun;
+    BTransit::HandlePortalEntered.Invoke();
     host.PlaySfx(host.CraneButton);
     AnalyticsManager::RecordInteractionEvent("gamewins", "1", "game win");
     AnalyticsManager::RecordInteractionEvent("gamemilestone", "1", "game level" + std::to_string(streak));

@@ -48,6 +48,7 @@ void SpecialRoomSwap::Reset() {
     cameraPos = Vector3{};
     hazards.clear();
     parentForSpecial = nullptr;
+    ReportAchievement = nullptr;
 }
 
 std::shared_ptr<DoorBlock> SpecialRoomSwap::FindEntryDoor(const World& room) {
@@ -141,6 +142,7 @@ Routine SpecialRoomSwap::CreateSpecialRoomWorld() {
         camera->transform()->SetPosition(at);
     }
     BGameStateManager::SetCurrentGameState(GameState::Gameplay);
+    if (ReportAchievement) ReportAchievement(FirstRoomAchievement, 100.0);
 }
 
 Routine SpecialRoomSwap::DestroySpecialRoomWorld() {

@@ -9,27 +9,28 @@
 // background and the song of the climb.
 //
 // The routines are started by a door's fade at its dark moment (BTransit) and, for leaving, by
-// the run's tear-down. Both are idempotent guards: entering while a room is shown, or leaving
+// the run's tear-down. Both guard themselves: entering while a room is shown, or leaving
 // while none is, does nothing. The character never enters the room's grid; its x, y refer to the
-// room while it is inside.
-//
-// Class-wide state, valid between an entry and the matching exit (cleared by Reset):
+// room while it is inside, and its entry in the climbing grid stays where it was.
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/Math.h"
 #include "platform/Ref.h"
 #include "platform/Routine.h"
+#include "world/World.h"
 
 namespace gf {
 
 class DoorBlock;
 class GameObject;
-class World;
 
 class SpecialRoomSwap {
 public:
+    // ---- class-wide state, set on entry and cleared on exit (and by Reset) ----
     // The climbing grid put aside while the room is shown; none otherwise.
     static inline std::unique_ptr<World> mainWorld;
     // The character's cell in the climbing grid, and the main camera's position, at entry.
@@ -40,6 +41,11 @@ public:
     static inline std::vector<Ref<GameObject>> hazards;
     // "specialWorldParent": every room visual, under the world renderer's object.
     static inline Ref<GameObject> parentForSpecial;
+
+    // Reports an achievement's progress (percent, 0..100) by its identifier; installed by the
+    // achievements tracker, unset: nothing is reported. Cleared by Reset.
+    static inline std::function<void(std::string_view id, double percent)> ReportAchievement;
+    static constexpr const char* FirstRoomAchievement = "AchFirstSecretRoom";
 
     static constexpr const char* ParentName = "specialWorldParent";
     // The camera sits this far in front of the room (world units, towards the viewer).

@@ -46,6 +46,8 @@ void BTransit::Reset() {
     instance = nullptr;
     EnvStreakHook = nullptr;
     HazardSpawnersHook = nullptr;
+    HandlePortalEntered.Clear();
+    HandleElevatorRideStarted.Clear();
 }
 
 void BTransit::Awake() {
@@ -90,6 +92,7 @@ void BTransit::PlaySfx(const std::shared_ptr<AudioClip>& clip, bool loop) {
 }
 
 void BTransit::engageElevator(ElevatorBlock& elevator) {
+    HandleElevatorRideStarted.Invoke();
     StartRoutine(ElevatorRide::Run(*this, std::static_pointer_cast<ElevatorBlock>(elevator.shared_from_this())));
 }
 

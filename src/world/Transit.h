@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "platform/Component.h"
+#include "platform/Event.h"
 #include "platform/Ref.h"
 #include "platform/Routine.h"
 
@@ -64,6 +65,10 @@ public:
     // Stops (false) or restarts (true) every hazard and incoming-block spawner, cleaning up after
     // them when stopping. Installed by the hazard spawners when they wake; unset: none exist.
     static inline std::function<void(bool run)> HazardSpawnersHook;
+    // Raised when a portal is entered (before the transfer starts) and when an elevator ride
+    // starts. For observers such as the run statistics; cleared by Reset.
+    static inline Event<> HandlePortalEntered;
+    static inline Event<> HandleElevatorRideStarted;
 
     // ---- operations ----
     // End of a move (or of a ride) that lands in a door's or portal's cell.

@@ -230,7 +230,7 @@ void World::PruneChunks(uint32_t y, ChunkGenerator* generator) {
     const int32_t px = Player::PlayerBlock->x;
     float delay = 0.0f;
     bool first = true;
-    std::vector<std::shared_ptr<Block>> snapshot;
+    std::vector<std::shared_ptr<Block>>& snapshot = pruneScratch;
     for (int32_t x = px - 3; x <= px + 3; ++x) {
         auto col = blocks.find(x);
         if (col == blocks.end()) continue;
@@ -244,6 +244,7 @@ void World::PruneChunks(uint32_t y, ChunkGenerator* generator) {
             RemoveBlock(b.get(), true, delay);
         }
     }
+    snapshot.clear();
 }
 
 void World::DestroyWorld() {

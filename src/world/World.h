@@ -112,6 +112,9 @@ private:
     std::unordered_map<int32_t, Column> blocks;
     std::vector<int32_t> columnOrder;
     BlockSet allBlocks;
+    // PruneChunks' list of one column's blocks to drop; a member so its capacity survives the
+    // prunes of a climb. Empty between calls.
+    std::vector<std::shared_ptr<Block>> pruneScratch;
 };
 
 }  // namespace gf

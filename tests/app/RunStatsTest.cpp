@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/RunStats.h"
+#include "generation/EnvironmentManager.h"
 #include "generation/IncomingBlockSpawner.h"
 #include "hazards/Hazard.h"
 #include "platform/Stats.h"
@@ -11,6 +12,7 @@
 #include "run/GameStateManager.h"
 #include "support/EngineTest.h"
 #include "world/ScoreManager.h"
+#include "world/Transit.h"
 
 namespace gf {
 namespace {
@@ -86,10 +88,49 @@ TEST_F(RunStatsTest, BestRowIsTheMostRowsClimbedInAnyRun) {
     EXPECT_TRUE(j["counters"].contains(RunStats::DeathsIncomingBlock)) << "every counter is written, zero or not";
 }
 
+TEST_F(RunStatsTest, PortalsRidesAndEnvironmentsAreCountedOverTheSession) {
+    using S = GameState;
+    using E = GameEnvironment;
+    // Run 1: Grass, a ride, a portal to Ice, a door into a secret room and back out, a death.
+    EnvironmentManager::CurrentEnvironment = E::Grass;
+    Go({S::Loading, S::Countdown});
+    EXPECT_EQ(RunStats::environmentsReached(), 0u) << "a world counts once play starts in it";
+    Go({S::Gameplay});
+    BTransit::HandleElevatorRideStarted.Invoke();
+    BTransit::HandlePortalEntered.Invoke();
+    Go({S::Transition});
+    EnvironmentManager::CurrentEnvironment = E::Ice;  // the reel's draw, during the transfer
+    EXPECT_EQ(RunStats::environmentsReached(), 1u) << "the next world counts once the transfer is over";
+    Go({S::Gameplay, S::Transition});
+    EnvironmentManager::CurrentEnvironment = E::Secret;
+    Go({S::Gameplay, S::Transition});
+    EnvironmentManager::CurrentEnvironment = E::Ice;
+    Go({S::Gameplay, S::Purgatory, S::GameOver});
+    EXPECT_EQ(RunStats::portalsTaken(), 1u);
+    EXPECT_EQ(RunStats::elevatorRides(), 1u);
+    EXPECT_EQ(RunStats::environmentsReached(), 3u);
+
+    // Run 2 starts in Grass again and passes a portal to Ice: nothing new reached, one more portal.
+    EnvironmentManager::CurrentEnvironment = E::Grass;
+    Go({S::Loading, S::Countdown, S::Gameplay});
+    BTransit::HandlePortalEntered.Invoke();
+    EnvironmentManager::CurrentEnvironment = E::Ice;
+    Go({S::Transition, S::Gameplay});
+    EXPECT_EQ(RunStats::portalsTaken(), 2u);
+    EXPECT_EQ(RunStats::environmentsReached(), 3u);
+
+    const nlohmann::json j = nlohmann::json::parse(Stats::ToJson());
+    EXPECT_EQ(j["counters"][RunStats::PortalsTaken].get<double>(), 2.0);
+    EXPECT_EQ(j["counters"][RunStats::ElevatorRides].get<double>(), 1.0);
+    EXPECT_EQ(j["counters"][RunStats::EnvironmentsReached].get<double>(), 3.0);
+}
+
 TEST_F(RunStatsTest, InstallingTwiceCountsOnce) {
     RunStats::Install();
     Go({GameState::Loading, GameState::Countdown, GameState::Gameplay});
+    BTransit::HandlePortalEntered.Invoke();
     EXPECT_EQ(RunStats::runsPlayed(), 1u);
+    EXPECT_EQ(RunStats::portalsTaken(), 1u);
 }
 
 }  // namespace

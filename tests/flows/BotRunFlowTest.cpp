@@ -49,11 +49,13 @@ protected:
         return RunUntil([state] { return BGameStateManager::CurrentGameState() == state; }, maxFrames);
     }
 
-    // The states seen, with portal trips (Transition, then back to Gameplay) folded away.
+    // The states seen, with portal and door trips (Transition, then back to Gameplay) folded
+    // away, and so is a trip still under way when the test stops looking.
     std::vector<GameState> Flow() const {
         std::vector<GameState> out;
         for (size_t i = 0; i < states.size(); ++i) {
-            if (states[i] == GameState::Transition && i + 1 < states.size() && states[i + 1] == GameState::Gameplay) {
+            if (states[i] == GameState::Transition && i + 1 == states.size()) break;
+            if (states[i] == GameState::Transition && states[i + 1] == GameState::Gameplay) {
                 ++i;
                 continue;
             }

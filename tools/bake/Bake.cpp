@@ -75,14 +75,14 @@ std::vector<Job> MakeJobs(const std::string& artDir, const std::string& outDir) 
     SourceFile sounds = LoadSource(Join(artDir, "sounds.txt"));
     for (const Section& s : sounds.sections) {
         if (s.name.rfind("sound ", 0) != 0) s.FailHere("expected [sound <path under Audio/>]");
-        SoundSpec spec = ParseSound(s);
-        jobs.push_back({"sound " + spec.name, [spec, outDir](BakeResult& r) {
-                            std::vector<float> pcm = RenderSound(spec);
-                            fs::path p = fs::path(outDir) / "Audio" / (spec.name + ".ogg");
+        SoundPatch patch = ParseSound(s);
+        jobs.push_back({"sound " + patch.name, [patch, outDir](BakeResult& r) {
+                            std::vector<float> pcm = RenderSound(patch);
+                            fs::path p = fs::path(outDir) / "Audio" / (patch.name + ".ogg");
                             fs::create_directories(p.parent_path());
-                            r.bytes += WriteOgg(p.string(), pcm, spec.loop ? 0.2f : 0.3f);
-                            r.files.push_back("Audio/" + spec.name + ".ogg");
-                            r.names.push_back("Audio/" + spec.name);
+                            r.bytes += WriteOgg(p.string(), pcm, patch.loop ? 0.2f : 0.3f);
+                            r.files.push_back("Audio/" + patch.name + ".ogg");
+                            r.names.push_back("Audio/" + patch.name);
                         }});
     }
     for (const std::string& path : SongFiles(artDir)) {
@@ -332,8 +332,8 @@ std::string ManifestMarkdown(const std::string& artDir) {
     md << "\n## Sounds (`assets/Audio/`)\n\n";
     SourceFile sounds = LoadSource(Join(artDir, "sounds.txt"));
     for (const Section& s : sounds.sections) {
-        SoundSpec spec = ParseSound(s);
-        md << "- `Audio/" << spec.name << "`" << (spec.loop ? " (loop)" : "") << ": " << s.Text("use", "") << "\n";
+        SoundPatch patch = ParseSound(s);
+        md << "- `Audio/" << patch.name << "`" << (patch.loop ? " (loop)" : "") << ": " << s.Text("use", "") << "\n";
     }
     md << "\n## Music (`assets/Audio/`)\n\n";
     for (const std::string& path : SongFiles(artDir)) {

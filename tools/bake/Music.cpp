@@ -10,7 +10,7 @@ namespace gf::bake {
 namespace {
 
 struct Instrument {
-    std::vector<VoiceSpec> voices;
+    std::vector<VoicePatch> voices;
 };
 
 struct Step {
@@ -237,7 +237,7 @@ RenderedSong RenderSong(const SourceFile& f) {
                     float level = flat[i].level * t.gain * std::pow(t.echoLevel, float(e));
                     double at = start + double(e) * t.echoSteps * stepSec;
                     for (size_t vi = 0; vi < ins.voices.size(); ++vi) {
-                        const VoiceSpec& v = ins.voices[vi];
+                        const VoicePatch& v = ins.voices[vi];
                         float scale = t.mode == "hit" ? 1.f : hz / 440.f;  // a voice at freq=880 sounds an octave up
                         float dur = t.mode == "hit" ? -1.f : noteLen;
                         RenderVoice(v, buf, at + v.at, scale, dur, level, uint32_t(i * 31 + vi));

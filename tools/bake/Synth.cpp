@@ -35,8 +35,8 @@ float Sweep::At(float u) const {
     return from * std::pow(to / from, u);
 }
 
-VoiceSpec ParseVoice(const std::string& text, const std::string& file, int line) {
-    VoiceSpec v;
+VoicePatch ParseVoice(const std::string& text, const std::string& file, int line) {
+    VoicePatch v;
     for (const std::string& tok : SplitWords(text)) {
         size_t eq = tok.find('=');
         if (eq == std::string::npos) Fail(file, line, "voice token '" + tok + "' is not key=value");
@@ -88,7 +88,7 @@ VoiceSpec ParseVoice(const std::string& text, const std::string& file, int line)
     return v;
 }
 
-void RenderVoice(const VoiceSpec& v, std::vector<float>& out, double start, float freqScale, float durOverride,
+void RenderVoice(const VoicePatch& v, std::vector<float>& out, double start, float freqScale, float durOverride,
                  float gainScale, uint32_t salt) {
     float dur = durOverride > 0 ? durOverride : v.dur;
     float total = dur + v.release;
@@ -163,28 +163,28 @@ void WrapLoop(std::vector<float>& buf, size_t length) {
     buf.resize(length);
 }
 
-SoundSpec ParseSound(const Section& s) {
-    SoundSpec spec;
-    spec.name = s.name.substr(s.name.find(' ') + 1);
-    for (const Entry* e : s.All("voice")) spec.voices.push_back(ParseVoice(e->value, s.file, e->line));
-    if (spec.voices.empty()) s.FailHere("a sound needs at least one 'voice' line");
-    spec.length = s.Number("length", -1);
+SoundPatch ParseSound(const Section& s) {
+    SoundPatch patch;
+    patch.name = s.name.substr(s.name.find(' ') + 1);
+    for (const Entry* e : s.All("voice")) patch.voices.push_back(ParseVoice(e->value, s.file, e->line));
+    if (patch.voices.empty()) s.FailHere("a sound needs at least one 'voice' line");
+    patch.length = s.Number("length", -1);
     std::string loop = s.Text("loop", "false");
     if (loop != "true" && loop != "false") s.FailAt(*s.Find("loop"), "expected true or false");
-    spec.loop = loop == "true";
-    if (spec.loop && spec.length <= 0) s.FailHere("a loop needs a 'length' in seconds");
-    spec.gain = s.Number("gain", 1);
+    patch.loop = loop == "true";
+    if (patch.loop && patch.length <= 0) s.FailHere("a loop needs a 'length' in seconds");
+    patch.gain = s.Number("gain", 1);
     for (const Entry& e : s.entries)
         if (e.key != "voice" && e.key != "length" && e.key != "loop" && e.key != "gain" && e.key != "use")
             s.FailAt(e, "unknown key");
-    return spec;
+    return patch;
 }
 
-std::vector<float> RenderSound(const SoundSpec& s) {
+std::vector<float> RenderSound(const SoundPatch& s) {
     std::vector<float> buf;
     float length = s.length;
     for (size_t vi = 0; vi < s.voices.size(); ++vi) {
-        VoiceSpec v = s.voices[vi];
+        VoicePatch v = s.voices[vi];
         // A loop's tremolo must fit a whole number of cycles, or the swell jumps at the seam.
         if (s.loop && v.trem > 0) v.trem = std::max(1.f, std::round(v.trem * length)) / length;
         if (v.count > 0) {

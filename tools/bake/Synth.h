@@ -40,7 +40,7 @@ struct Sweep {
     float At(float u) const;  // u in 0..1 along the sweep, exponential between from and to
 };
 
-struct VoiceSpec {
+struct VoicePatch {
     Wave wave = Wave::Sine;
     Sweep freq{440, 440, true};
     float sweep = -1;
@@ -60,11 +60,11 @@ struct VoiceSpec {
 };
 
 // Parses the tokens of a voice; a bad token fails at `line` of `file`.
-VoiceSpec ParseVoice(const std::string& text, const std::string& file, int line);
+VoicePatch ParseVoice(const std::string& text, const std::string& file, int line);
 
 // Adds one voice, played at `freqScale` times its pitch for `durOverride` s when > 0, into `out`
 // starting at sample `offset`. The buffer grows as needed.
-void RenderVoice(const VoiceSpec& v, std::vector<float>& out, double startSeconds, float freqScale = 1,
+void RenderVoice(const VoicePatch& v, std::vector<float>& out, double startSeconds, float freqScale = 1,
                  float durOverride = -1, float gainScale = 1, uint32_t salt = 0);
 
 // Folds everything past `length` samples back onto the start, so the buffer loops seamlessly
@@ -73,15 +73,15 @@ void WrapLoop(std::vector<float>& buf, size_t length);
 
 // A sound of the sources: a [sound name] section with `voice` lines, optional `length` (s),
 // `loop` (true/false) and `gain`. Loops are wrapped; one-shots get a 5 ms fade at the end.
-struct SoundSpec {
+struct SoundPatch {
     std::string name;
-    std::vector<VoiceSpec> voices;
+    std::vector<VoicePatch> voices;
     float length = -1;
     bool loop = false;
     float gain = 1;
 };
-SoundSpec ParseSound(const Section& s);
-std::vector<float> RenderSound(const SoundSpec& s);
+SoundPatch ParseSound(const Section& s);
+std::vector<float> RenderSound(const SoundPatch& s);
 
 // Peak-limits softly (never above 0.9) and returns the peak after limiting.
 float SoftClip(std::vector<float>& buf, float drive = 1.f);

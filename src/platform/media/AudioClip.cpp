@@ -36,16 +36,23 @@ std::shared_ptr<AudioClip> AudioClip::Decode(std::string name, std::span<const u
     return clip;
 }
 
-std::shared_ptr<AudioClip> AudioClip::LoadFromFile(const std::string& path) {
+std::shared_ptr<AudioClip> AudioClip::ReadFile(const std::string& path, std::string& warning) {
     const std::optional<std::string> bytes = Files::Read(path, kMaxFileBytes);
     if (!bytes) {
-        Log::Warning("AudioClip: cannot read '" + path + "' (missing, unreadable or over 256 MB)");
+        warning = "AudioClip: cannot read '" + path + "' (missing, unreadable or over 256 MB)";
         return nullptr;
     }
     std::string error;
     const std::span<const uint8_t> view(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
     auto clip = Decode(std::filesystem::path(path).stem().string(), view, &error);
-    if (!clip) Log::Warning("AudioClip: cannot decode '" + path + "': " + error);
+    if (!clip) warning = "AudioClip: cannot decode '" + path + "': " + error;
+    return clip;
+}
+
+std::shared_ptr<AudioClip> AudioClip::LoadFromFile(const std::string& path) {
+    std::string warning;
+    auto clip = ReadFile(path, warning);
+    if (!clip) Log::Warning(warning);
     return clip;
 }
 

@@ -35,6 +35,9 @@ public:
     // Reads and decodes a file. On failure logs one warning line naming the file and returns
     // null; callers then simply have no sound.
     static std::shared_ptr<AudioClip> LoadFromFile(const std::string& path);
+    // The same without logging, for the loader thread: on failure returns null and sets
+    // `warning` to the line LoadFromFile would log.
+    static std::shared_ptr<AudioClip> ReadFile(const std::string& path, std::string& warning);
 
     const std::string& name() const { return name_; }
     int channels() const { return channels_; }

@@ -2,6 +2,7 @@
 
 #include "platform/Application.h"
 #include "platform/Engine.h"
+#include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/Time.h"
 #include "platform/media/AudioClip.h"
@@ -27,9 +28,22 @@ double FrameSeconds() {
 
 // A clip file that exists but cannot be decoded loads as an empty clip (silent, length 0)
 // after AudioClip's one warning line: callers keep working, and the cache keeps the file
-// from being decoded (and reported) again.
-std::shared_ptr<AudioClip> LoadClipAsset(const std::string& file) {
-    if (auto clip = AudioClip::LoadFromFile(file)) return clip;
+// from being decoded (and reported) again. Decoding may run ahead on the loader thread, so the
+// warning travels with the result and is logged when the main thread takes it.
+struct DecodedClip {
+    std::shared_ptr<AudioClip> clip;
+    std::string warning;
+};
+
+DecodedClip DecodeClipFile(const std::string& file) {
+    DecodedClip out;
+    out.clip = AudioClip::ReadFile(file, out.warning);
+    return out;
+}
+
+std::shared_ptr<AudioClip> FinishClip(DecodedClip&& decoded, const std::string& file) {
+    if (decoded.clip) return std::move(decoded.clip);
+    Log::Warning(decoded.warning);
     return std::make_shared<AudioClip>(std::filesystem::path(file).stem().string(), 1, std::vector<float>());
 }
 
@@ -49,7 +63,7 @@ void MediaRuntime::Install() {
     static bool installed = false;
     if (installed) return;
     installed = true;
-    Resources::RegisterLoader<AudioClip>({".ogg", ".wav"}, LoadClipAsset);
+    Resources::RegisterBackgroundLoader<AudioClip, DecodedClip>({".ogg", ".wav"}, DecodeClipFile, FinishClip);
     Resources::RegisterLoader<VideoClip>({".webm", ".mp4"}, [](const std::string& file) { return VideoClip::LoadFromFile(file); });
     Engine::AddResetHook([] {
         AudioMixer::Instance().Reset();

@@ -67,8 +67,9 @@ TEST_F(DoorEntryTest, AKeyOpensTheDoorBehindAFadeAndPlayResumes) {
     EXPECT_EQ(BGameStateManager::CurrentGameState(), GameState::Transition);
     EXPECT_FALSE(input->HasQueuedInput()) << "the queue was emptied";
 
-    RunSeconds(1.1f);
-    EXPECT_EQ(BGameStateManager::CurrentGameState(), GameState::Gameplay);
+    // Two half-second fades around the swap into the room (a few frames of loading).
+    RunSeconds(1.0f);
+    EXPECT_TRUE(RunUntil([] { return BGameStateManager::CurrentGameState() == GameState::Gameplay; }, 120));
 
     // Entering again does nothing: the door has been used.
     transit->engageEnterableBlock(*door);
@@ -113,8 +114,7 @@ TEST_F(DoorEntryTest, AUsedDoorShrinksAwayOnlyWhenTheCharacterLeavesItsCell) {
 TEST_F(DoorEntryTest, SteppingOffTheDoorAfterTheFadeRemovesIt) {
     Player::SetKeyCount(1);
     Step(true);
-    RunSeconds(1.1f);
-    ASSERT_EQ(BGameStateManager::CurrentGameState(), GameState::Gameplay);
+    ASSERT_TRUE(RunUntil([] { return BGameStateManager::CurrentGameState() == GameState::Gameplay; }, 300));
     // The door led into a secret room; back out of it, the character stands on the door again.
     RoutineRunner::Instance().StartRoutine(SpecialRoomSwap::DestroySpecialRoomWorld());
     ASSERT_TRUE(RunUntil([] { return !World::InSpecial; }));

@@ -8,8 +8,6 @@
 #include "generation/ChunkGenerator.h"
 #include "generation/EnvironmentManager.h"
 #include "platform/Camera.h"
-#include "platform/Graphics.h"
-#include "platform/Time.h"
 #include "platform/GameObject.h"
 #include "platform/SceneManager.h"
 #include "platform/Transform.h"
@@ -78,7 +76,6 @@ TEST_F(RoomInGameplaySceneTest, AVisitDuringARunComesBackToTheSameClimb) {
     const Ref<GameObject> roomBackground = picker->currentBackground();
 
     // A few seconds inside: no creep, no hazards, the run goes on.
-    Graphics::RequestScreenshot("/tmp/rooms-data/room.png", Time::frameCount() + 30);
     RunSeconds(5.0f);
     EXPECT_TRUE(InPlay());
     EXPECT_TRUE(World::InSpecial);
@@ -86,8 +83,6 @@ TEST_F(RoomInGameplaySceneTest, AVisitDuringARunComesBackToTheSameClimb) {
     RoutineRunner::Instance().StartRoutine(SpecialRoomSwap::DestroySpecialRoomWorld());
     ASSERT_TRUE(RunUntil([] { return !World::InSpecial; }, 600));
     RunFrames(1);
-    Graphics::RequestScreenshot("/tmp/rooms-data/back.png", Time::frameCount() + 30);
-    RunFrames(40);
     EXPECT_EQ(&World::Instance(), climb);
     EXPECT_EQ(Take(World::Instance()), before);
     EXPECT_EQ(EnvironmentManager::CurrentEnvironment, env);

@@ -16,7 +16,8 @@ namespace gf {
 
 struct BackgroundJob::Shared {
     std::function<void()> work;
-    bool done = false;  // guarded by the loader's mutex
+    bool counted = true;  // counts in `pending` (false: a release, housekeeping)
+    bool done = false;    // guarded by the loader's mutex
 };
 
 namespace {
@@ -53,7 +54,7 @@ struct Worker {
             job->work = nullptr;  // free what the work captured on this thread, not in a frame
             lock.lock();
             job->done = true;
-            --pending;
+            if (job->counted) --pending;
             finished.notify_all();
         }
     }
@@ -91,16 +92,19 @@ void BackgroundJob::WaitAndReport(std::string_view what) const {
     }
 }
 
-BackgroundJob BackgroundLoader::Submit(std::function<void()> work) {
+BackgroundJob BackgroundLoader::Submit(std::function<void()> work) { return SubmitJob(std::move(work), true); }
+
+BackgroundJob BackgroundLoader::SubmitJob(std::function<void()> work, bool counted) {
     Worker& w = W();
     BackgroundJob handle;
     handle.shared_ = std::make_shared<BackgroundJob::Shared>();
     handle.shared_->work = std::move(work);
+    handle.shared_->counted = counted;
     {
         std::lock_guard lock(w.mutex);
         if (!w.thread.joinable()) w.thread = std::thread([&w] { w.Run(); });
         w.queue.push_back(handle.shared_);
-        ++w.pending;
+        if (counted) ++w.pending;
     }
     w.wake.notify_one();
     return handle;

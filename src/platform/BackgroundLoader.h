@@ -41,6 +41,12 @@ public:
     // Queues `work`; the thread starts on the first submission. A job whose handle was dropped
     // still runs (its result object is simply freed afterwards).
     static BackgroundJob Submit(std::function<void()> work);
+    // Hands `holder` (the last references to plain-memory assets) to the loader thread, which
+    // destroys it there. Such a release is housekeeping: it never counts as pending work.
+    template <class T>
+    static void ReleaseOnLoaderThread(T holder) {
+        SubmitJob([holder = std::move(holder)] { (void)holder; }, false);
+    }
     // Blocks until every queued job has finished (engine reset, tests).
     static void WaitIdle();
     // True when no job is queued or running, after waiting for that at most what is left of
@@ -53,6 +59,9 @@ public:
     static bool WaitIdleFor(double milliseconds);
     // Jobs submitted and not yet finished.
     static size_t pendingCount();
+
+private:
+    static BackgroundJob SubmitJob(std::function<void()> work, bool counted);
 };
 
 // co_await from a loading routine: resumes once the loader has nothing left to do, looking once

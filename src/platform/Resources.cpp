@@ -309,12 +309,21 @@ std::shared_ptr<void> Resources::LoadRaw(std::type_index type, std::string_view 
 
 void Resources::UnloadUnusedAssets() {
     auto& cache = rs().cache;
+    auto decodedInBackground = [](std::type_index type) {
+        for (const LoaderEntry& e : rs().loaders)
+            if (e.type == type && e.halves.decode) return true;
+        return false;
+    };
+    // Assets a background loader made are plain memory (decoded clips, tens of MB for a song):
+    // the loader thread frees them, so the teardown frame does not pay for returning the pages.
+    std::vector<std::shared_ptr<void>> releaseOffThread;
     // An asset can hold others (an atlas its texture): repeat until nothing more is freed.
     bool freed = true;
     while (freed) {
         freed = false;
         for (auto it = cache.begin(); it != cache.end();) {
             if (it->second.use_count() == 1) {
+                if (decodedInBackground(it->first.type)) releaseOffThread.push_back(std::move(it->second));
                 it = cache.erase(it);
                 freed = true;
             } else {
@@ -322,6 +331,7 @@ void Resources::UnloadUnusedAssets() {
             }
         }
     }
+    if (!releaseOffThread.empty()) BackgroundLoader::ReleaseOnLoaderThread(std::move(releaseOffThread));
 }
 
 size_t Resources::cachedCount() { return rs().cache.size(); }

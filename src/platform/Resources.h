@@ -103,6 +103,7 @@ public:
     // file and decode into the value it returns (no Log, no engine state); `finish` runs on the
     // main thread, logs what decode reported and makes the asset (or nullptr). A plain Load is
     // finish(decode(file)), so a prefetched asset is the same as a synchronously loaded one.
+    // Such assets are plain memory: UnloadUnusedAssets lets the loader thread free them.
     template <class T, class Decoded>
     static void RegisterBackgroundLoader(std::initializer_list<std::string_view> extensions,
                                          std::function<Decoded(const std::string& filePath)> decode,

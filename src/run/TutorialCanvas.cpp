@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 #include <string>
 
 #include "generation/ChunkGenerator.h"
@@ -253,7 +254,16 @@ void BindTap(const char* areaName, Ref<BTutorialButtonBlink> blink, bool left) {
 
 // `paint`: whether to paint the pictures (only a run with the tutorial ever shows them).
 BTutorialController* BuildHost(Transform* parent, bool paint) {
-    auto art = [paint](std::shared_ptr<Sprite> (*painter)()) { return paint ? painter() : nullptr; };
+    // Painted once per process (about 19 ms in all) and kept: a restart that shows the tutorial
+    // again rebuilds the scene inside a frame and must not repaint the same pictures.
+    auto art = [paint](std::shared_ptr<Sprite> (*painter)()) -> std::shared_ptr<Sprite> {
+        if (!paint) return nullptr;
+        static std::vector<std::pair<std::shared_ptr<Sprite> (*)(), std::shared_ptr<Sprite>>> painted;
+        for (const auto& [which, sprite] : painted)
+            if (which == painter) return sprite;
+        painted.emplace_back(painter, painter());
+        return painted.back().second;
+    };
     GameObject* root = MakeOverlay("TutorialCanvas", parent, kTutorialOrder);
     Transform* top = root->transform();
     auto* controller = root->AddComponent<BTutorialController>();

@@ -123,6 +123,13 @@ TEST_F(BotRunFlowTest, ThreeMinutesOfPlayKeepTheStatesInTheirOrder) {
                   RunStats::deaths(DeathCause::IncomingBlock),
               count(S::Purgatory));
     EXPECT_GT(RunStats::bestRow(), 10u);
+    // The bot reaches the first portal of this run in about half a minute; every portal is a
+    // trip through Transition, and the world after it is another environment.
+    const auto transitions = uint32_t(std::count(states.begin(), states.end(), S::Transition));
+    EXPECT_GE(RunStats::portalsTaken(), 1u);
+    EXPECT_GE(transitions, RunStats::portalsTaken());
+    EXPECT_GE(RunStats::environmentsReached(), 2u);
+    EXPECT_EQ(Stats::GetCounter(RunStats::PortalsTaken), double(RunStats::portalsTaken()));
 }
 
 }  // namespace

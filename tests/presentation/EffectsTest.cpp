@@ -15,6 +15,7 @@
 #include "presentation/ParticleAutoRelease.h"
 #include "presentation/PfxPoolManager.h"
 #include "presentation/PfxSpawner.h"
+#include "platform/BackgroundLoader.h"
 #include "presentation/PrefabCache.h"
 #include "support/EngineTest.h"
 #include "world/World.h"
@@ -29,6 +30,9 @@ protected:
         EnvironmentTemplates::Register();
         EnvironmentManager::Reset();
         Log::AddHandler([this](LogLevel, std::string_view m) { lines.emplace_back(m); });
+        // The environment's files decode first, so the fill takes its usual few frames.
+        PrefabCache::PrefetchEnvironment(EnvironmentManager::CurrentEnvironment);
+        ASSERT_TRUE(BackgroundLoader::WaitIdleFor(60000.0));
         const RoutineHandle fill = RoutineRunner::Instance().StartRoutine(PrefabCache::FillCache());
         for (int i = 0; i < 10 && RoutineRunner::IsRunning(fill); ++i) RunFrames(1);
         ASSERT_TRUE(PrefabCache::CurrentCache);
@@ -149,8 +153,8 @@ TEST_F(EffectsTest, TheDevelopmentSpawnerServesEachSwitchOnceInSpace) {
     GameObject* holder = GameObject::Create("PfxSpawner");
     holder->transform()->SetPosition({100, 200, 0});
     auto* spawner = holder->AddComponent<BPfxSpawner>();
-    for (int i = 0; i < 10 && !spawner->IsReady(); ++i) RunFrames(1);
-    ASSERT_TRUE(spawner->IsReady());
+    // Space's files decode on the loader thread first: how many frames that takes is not the point.
+    ASSERT_TRUE(RunUntil([&] { return spawner->IsReady(); }, 600));
     EXPECT_EQ(EnvironmentManager::CurrentEnvironment, GameEnvironment::Space);
     EXPECT_EQ(PrefabCache::CurrentCache->BreakPfx->name(), "BlockBreakPfx");
 

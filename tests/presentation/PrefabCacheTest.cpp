@@ -11,6 +11,7 @@
 #include "platform/media/AudioClip.h"
 #include "platform/media/MediaRuntime.h"
 #include "presentation/EnvironmentTemplates.h"
+#include "platform/BackgroundLoader.h"
 #include "presentation/PrefabCache.h"
 #include "support/EngineTest.h"
 
@@ -24,9 +25,12 @@ protected:
         EnvironmentTemplates::Register();
         EnvironmentManager::Reset();
     }
-    // Frames the fill took (0: done when it started).
+    // Frames the fill took (0: done when it started), once the environment's files are decoded
+    // (how long the loader thread takes is not the point here).
     int Fill(GameEnvironment env) {
         EnvironmentManager::CurrentEnvironment = env;
+        PrefabCache::PrefetchEnvironment(env);
+        EXPECT_TRUE(BackgroundLoader::WaitIdleFor(60000.0));
         const RoutineHandle fill = RoutineRunner::Instance().StartRoutine(PrefabCache::FillCache());
         int frames = 0;
         while (RoutineRunner::IsRunning(fill) && frames < 20) {

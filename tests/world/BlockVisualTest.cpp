@@ -81,6 +81,33 @@ TEST_F(BlockVisualTest, VisualsAreTaggedNamedPlacedAndPooled) {
     EXPECT_TRUE(visual->activeSelf());
 }
 
+// One parked visual handed from block to block: each time it carries its new block's text, down to
+// the extremes of a signed column and an unsigned row.
+TEST_F(BlockVisualTest, AReusedVisualIsRenamedAfterEachNewCell) {
+    struct Case {
+        int32_t x;
+        uint32_t y;
+        const char* name;
+    };
+    const Case cases[] = {
+        {-7, 12, "TraversableBlock at -7, 12"},
+        {123456, 4000000000u, "TraversableBlock at 123456, 4000000000"},
+        {INT32_MIN, UINT32_MAX, "TraversableBlock at -2147483648, 4294967295"},
+        {0, 0, "TraversableBlock at 0, 0"},
+    };
+    GameObject* first = nullptr;
+    for (const Case& c : cases) {
+        auto block = std::make_shared<TraversableBlock>(c.x, c.y);
+        GameObject* visual = block->CreateVisual();
+        ASSERT_NE(visual, nullptr);
+        if (!first) first = visual;
+        EXPECT_EQ(visual, first) << "the parked visual is reused";
+        EXPECT_EQ(visual->name(), c.name);
+        EXPECT_EQ(visual->name(), block->ToString());
+        EXPECT_TRUE(block->ReleaseInPool());
+    }
+}
+
 TEST_F(BlockVisualTest, AVisualMadeOutsideThePoolIsDestroyedNotPooled) {
     auto block = std::make_shared<BreakableBlock>(0, 0, 1u);
     World::Instance().AddBlock(block);

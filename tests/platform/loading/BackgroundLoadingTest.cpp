@@ -12,6 +12,7 @@
 #include "platform/Resources.h"
 #include "platform/SpriteRegistry.h"
 #include "platform/media/AudioClip.h"
+#include "platform/media/MediaRuntime.h"
 
 #include <filesystem>
 #include <future>
@@ -65,6 +66,7 @@ class BackgroundLoadingTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
+        MediaRuntime::Install();  // the clip loader
         root = dataDir() + "/assets";
         std::filesystem::create_directories(root + "/Audio");
         std::filesystem::create_directories(root + "/Atlases");
@@ -96,10 +98,10 @@ protected:
 };
 
 TEST_F(BackgroundLoadingTest, PrefetchedClipsEqualSynchronousOnesAndLoadWaitsOnlyWhenNotReady) {
-    const std::vector<float> tone = test::Sine(440.0, 22050, 4000, 2);
-    WriteBytes("Audio/tone.ogg", test::MakeOgg(2, 22050, tone));
-    WriteBytes("Audio/tone_sync.ogg", test::MakeOgg(2, 22050, tone));
-    WriteBytes("Audio/pcm.wav", test::MakeWav(test::WavLayout{}, test::Sine(220.0, 44100, 3000, 1)));
+    const std::vector<float> tone = mediatest::Sine(440.0, 22050, 4000, 2);
+    WriteBytes("Audio/tone.ogg", mediatest::MakeOgg(2, 22050, tone));
+    WriteBytes("Audio/tone_sync.ogg", mediatest::MakeOgg(2, 22050, tone));
+    WriteBytes("Audio/pcm.wav", mediatest::MakeWav(mediatest::WavLayout{}, mediatest::Sine(220.0, 44100, 3000, 1)));
     const auto reference = AudioClip::LoadFromFile(root + "/Audio/tone_sync.ogg");
     ASSERT_NE(reference, nullptr);
 
@@ -222,7 +224,7 @@ TEST_F(BackgroundLoadingTest, AnAtlasWhosePngFailsToDecodeIsRefusedWithTheSynchr
 }
 
 TEST_F(BackgroundLoadingTest, ResetWaitsForDecodesInFlightAndForgetsThem) {
-    WriteBytes("Audio/tone.ogg", test::MakeOgg(1, 22050, test::Sine(440.0, 22050, 2000, 1)));
+    WriteBytes("Audio/tone.ogg", mediatest::MakeOgg(1, 22050, mediatest::Sine(440.0, 22050, 2000, 1)));
     WriteAtlas("Ice", Gradient(16, 16), "Sprites/Environments/Ice/");
     {
         WorkerLatch latch;

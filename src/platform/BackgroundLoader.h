@@ -47,7 +47,7 @@ public:
     static void ReleaseOnLoaderThread(T holder) {
         SubmitJob([holder = std::move(holder)] { (void)holder; }, false);
     }
-    // Blocks until every queued job has finished (engine reset, tests).
+    // Blocks until every submitted job has finished (releases aside): engine reset, tests.
     static void WaitIdle();
     // True when no job is queued or running, after waiting for that at most what is left of
     // this frame's share (kFrameShareMs, shared by every caller in one frame). Loading steps poll
@@ -57,7 +57,7 @@ public:
     static bool IsIdleThisFrame();
     // The same with an explicit wait, not counted against the frame's share.
     static bool WaitIdleFor(double milliseconds);
-    // Jobs submitted and not yet finished.
+    // Jobs submitted and not yet finished (releases aside).
     static size_t pendingCount();
 
 private:

@@ -507,6 +507,39 @@ void CollectTree(const GameObject* go, std::vector<const GameObject*>& out) {
     for (Transform* child : go->transform()->children()) CollectTree(child->gameObject(), out);
 }
 
+// The working lists of one Instantiate call, kept from call to call so that a copy allocates only
+// the new objects themselves (pools grow and effects spawn during play). One set per nesting
+// level: a copied component's constructor, Awake or OnEnable may instantiate again.
+struct InstantiateScratch {
+    std::vector<const GameObject*> sources;
+    detail::CloneMap map;
+    std::vector<GameObject*> copies;
+    std::vector<ObjectId> ids;
+};
+
+class ScratchLease {
+public:
+    ScratchLease() {
+        if (depth == levels.size()) levels.push_back(std::make_unique<InstantiateScratch>());
+        scratch = levels[depth++].get();
+        scratch->sources.clear();
+        scratch->map.entries.clear();
+        scratch->copies.clear();
+        scratch->ids.clear();
+    }
+    ~ScratchLease() { --depth; }
+    ScratchLease(const ScratchLease&) = delete;
+    ScratchLease& operator=(const ScratchLease&) = delete;
+    InstantiateScratch& operator*() const { return *scratch; }
+
+private:
+    static thread_local std::vector<std::unique_ptr<InstantiateScratch>> levels;
+    static thread_local size_t depth;
+    InstantiateScratch* scratch;
+};
+thread_local std::vector<std::unique_ptr<InstantiateScratch>> ScratchLease::levels;
+thread_local size_t ScratchLease::depth = 0;
+
 }  // namespace
 
 GameObject* SceneRuntime::InstantiateImpl(const GameObject* original, Transform* parent, const Vector3* position,
@@ -515,12 +548,13 @@ GameObject* SceneRuntime::InstantiateImpl(const GameObject* original, Transform*
     // Inside a template build (a builder instantiating another template) or under a template
     // parent, the copy is a dormant template part too.
     const bool asTemplate = parent ? parent->gameObject()->isTemplate() : rt().templateBuildDepth > 0;
-    std::vector<const GameObject*> sources;
+    const ScratchLease lease;
+    std::vector<const GameObject*>& sources = (*lease).sources;
     CollectTree(original, sources);
 
     // Reserve an id for every object and copyable component of the tree, so Refs between them can
     // be re-pointed at the copies while the components are being copied.
-    detail::CloneMap map;
+    detail::CloneMap& map = (*lease).map;
     for (const GameObject* src : sources) {
         map.Add(src->id());
         for (const auto& c : src->components_)
@@ -528,7 +562,7 @@ GameObject* SceneRuntime::InstantiateImpl(const GameObject* original, Transform*
     }
     map.Sort();
 
-    std::vector<GameObject*> copies;
+    std::vector<GameObject*>& copies = (*lease).copies;
     copies.reserve(sources.size());
     detail::CloneMap* outer = detail::g_cloneMap;
     detail::g_cloneMap = &map;
@@ -541,6 +575,9 @@ GameObject* SceneRuntime::InstantiateImpl(const GameObject* original, Transform*
         go->activeSelf_ = src->activeSelf_;
         go->listIndex_ = static_cast<uint32_t>(rt().objects.size());
         Register(go);
+        // Sized once: the copy gets every component of the source, plus room for the fallback
+        // transform below.
+        go->components_.reserve(src->components_.size() + 1);
         for (const auto& c : src->components_) {
             if (!c->clone_) {
                 if (rt().uncopyableLogged.insert(c->typeName_).second)
@@ -579,6 +616,7 @@ GameObject* SceneRuntime::InstantiateImpl(const GameObject* original, Transform*
                 }
             }
         }
+        go->transform_->children_.reserve(src->transform_->children_.size());
         if (newParent) {
             go->transform_->parent_ = newParent;
             newParent->children_.push_back(go->transform_);
@@ -603,7 +641,7 @@ GameObject* SceneRuntime::InstantiateImpl(const GameObject* original, Transform*
     }
     if (asTemplate) return root;
     // Awake/OnEnable for the whole copy inside this call, parents first.
-    std::vector<ObjectId> ids;
+    std::vector<ObjectId>& ids = (*lease).ids;
     ids.reserve(copies.size());
     for (GameObject* go : copies) ids.push_back(go->id());
     for (ObjectId id : ids) {

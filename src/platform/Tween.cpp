@@ -56,6 +56,7 @@ struct Slot {
 };
 
 constexpr size_t kChunk = 256;
+constexpr size_t kNameCapacity = 32;  // bytes reserved for every slot's name
 
 struct PendingComplete {
     ObjectId owner;
@@ -76,6 +77,10 @@ struct Pool {
 
     void Grow() {
         chunks.push_back(std::make_unique<Slot[]>(kChunk));
+        // Names are short tags ("pickupIdleRotate"): room for one in every slot up front, so that
+        // naming a tween during play never allocates (a slot keeps its name's capacity on reuse).
+        Slot* fresh = chunks.back().get();
+        for (size_t i = 0; i < kChunk; ++i) fresh[i].name.reserve(kNameCapacity);
         // Reserve the bookkeeping too, so steady state never grows them.
         active.reserve(chunks.size() * kChunk);
         freeSlots.reserve(chunks.size() * kChunk);

@@ -61,6 +61,10 @@ TEST_F(PortalFlowTest, TheBotTakesAPortalAndTheNextWorldUsesTheNextDifficultyRec
     BAutoPlay* bot = BAutoPlay::Launch(kBotSeed);
     ASSERT_TRUE(RunUntil([] { return State() == S::Gameplay; }, 600));
 
+    // The scene routes elevator rides and portal entries, and the bot plans with them.
+    EXPECT_TRUE(BAutoPlay::ReadView().elevatorRides);
+    EXPECT_TRUE(BAutoPlay::ReadView().enterables);
+
     BDifficultyManager* difficulty = BDifficultyManager::Instance();
     ASSERT_NE(difficulty, nullptr);
     ASSERT_GE(difficulty->GameDifficulty.size(), 2u);

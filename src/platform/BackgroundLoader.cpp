@@ -124,6 +124,20 @@ bool BackgroundLoader::WaitIdleFor(double milliseconds) {
     return w.finished.wait_for(lock, std::chrono::duration<double, std::milli>(milliseconds), [&] { return w.pending == 0; });
 }
 
+namespace {
+bool deterministic = false;
+double idleWaitMs = 0.0;  // main thread only
+}  // namespace
+
+void BackgroundLoader::SetDeterministic(bool on) { deterministic = on; }
+bool BackgroundLoader::isDeterministic() { return deterministic; }
+
+double BackgroundLoader::TakeIdleWaitMs() {
+    const double ms = idleWaitMs;
+    idleWaitMs = 0.0;
+    return ms;
+}
+
 bool BackgroundLoader::IsIdleThisFrame() {
     static int frame = -1;
     static double spentMs = 0.0;
@@ -132,11 +146,21 @@ bool BackgroundLoader::IsIdleThisFrame() {
         spentMs = 0.0;
     }
     if (pendingCount() == 0) return true;
+    const auto start = std::chrono::steady_clock::now();
+    auto elapsedMs = [&] {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    if (deterministic) {
+        WaitIdle();
+        idleWaitMs += elapsedMs();
+        return true;
+    }
     const double share = kFrameShareMs - spentMs;
     if (share <= 0.0) return false;
-    const auto start = std::chrono::steady_clock::now();
     const bool idle = WaitIdleFor(share);
-    spentMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double ms = elapsedMs();
+    spentMs += ms;
+    idleWaitMs += ms;
     return idle;
 }
 

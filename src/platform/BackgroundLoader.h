@@ -55,6 +55,16 @@ public:
     // spinning through hundreds of empty frames; at 60 Hz the wait is within the frame's idle time.
     static constexpr double kFrameShareMs = 3.0;
     static bool IsIdleThisFrame();
+    // Fixed-step runs (headless) must not depend on how fast the loader thread happens to be, or
+    // two runs with the same --seed would resume a loading step on different frames and part ways.
+    // In this mode IsIdleThisFrame waits until the loader is idle, so it is true on the first
+    // frame it is asked. The engine sets it from the backend's clock at Init.
+    static void SetDeterministic(bool on);
+    static bool isDeterministic();
+    // Milliseconds the main thread spent waiting inside IsIdleThisFrame since the last call. That
+    // is idle time, not game work: the engine takes it out of the frame's game-work figure and
+    // reports it on its own ("loader_wait_ms" in --stats).
+    static double TakeIdleWaitMs();
     // The same with an explicit wait, not counted against the frame's share.
     static bool WaitIdleFor(double milliseconds);
     // Jobs submitted and not yet finished (releases aside).

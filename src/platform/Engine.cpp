@@ -8,6 +8,7 @@
 
 #include "platform/AllocCounter.h"
 #include "platform/Application.h"
+#include "platform/BackgroundLoader.h"
 #include "platform/PlayerPrefs.h"
 #include "platform/Random.h"
 #include "platform/Resources.h"
@@ -131,6 +132,7 @@ bool Engine::Init(const EngineConfig& config, std::unique_ptr<Backend> backend) 
     if (s.initialized) ResetEngineState();
     s.backend = backend ? std::move(backend) : CreateHeadlessBackend();
     Application::SetHeadless(s.backend->isHeadless());
+    BackgroundLoader::SetDeterministic(s.backend->fixedStepSeconds() > 0.0);
     Log::SetLevel(config.logLevel);
     Random::SetLaunchSeed(config.seed);
     if (!config.seed) Random::ReseedFromTicks();
@@ -200,10 +202,13 @@ void Engine::RunFrame() {
 
     s.inFrame = false;
     const double frameEnd = Now();
-    s.timing.gameMs = (gameEnd - frameStart) * 1000.0;
-    s.timing.totalMs = (frameEnd - frameStart) * 1000.0;
+    // Time spent waiting for the loader thread is idle time, reported on its own.
+    const double loaderWaitMs = BackgroundLoader::TakeIdleWaitMs();
+    s.timing.gameMs = (gameEnd - frameStart) * 1000.0 - loaderWaitMs;
+    s.timing.totalMs = (frameEnd - frameStart) * 1000.0 - loaderWaitMs;
     s.timing.allocations = AllocCounter::count() - allocStart;
     Stats::RecordFrame(s.timing.gameMs, s.timing.totalMs, s.timing.allocations);
+    Stats::RecordLoaderWait(loaderWaitMs);
     // A quarter of a 60 Hz frame of game work is where a hitch starts to show; the debug log
     // names the frame so a loading step that stalls can be found (--log-level debug).
     if (s.timing.gameMs > 4.0 && Log::level() == LogLevel::Debug) {

@@ -60,6 +60,7 @@ struct StatsState {
     Histogram game, total;
     uint64_t frames = 0;
     uint64_t allocSum = 0, allocMax = 0, steadyAllocSum = 0;
+    double loaderWaitTotalMs = 0.0, loaderWaitMaxMs = 0.0;
     std::vector<std::pair<std::string, double>> counters;
 };
 
@@ -100,6 +101,12 @@ void Stats::RecordFrame(double gameMs, double totalMs, uint64_t allocations) {
     if (s.frames > kWarmupFrames) s.steadyAllocSum += allocations;
 }
 
+void Stats::RecordLoaderWait(double ms) {
+    StatsState& s = st();
+    s.loaderWaitTotalMs += ms;
+    s.loaderWaitMaxMs = std::max(s.loaderWaitMaxMs, ms);
+}
+
 uint64_t Stats::frames() { return st().frames; }
 Stats::Summary Stats::gameSummary() { return st().game.Summarize(); }
 Stats::Summary Stats::totalSummary() { return st().total.Summarize(); }
@@ -133,6 +140,7 @@ std::string Stats::ToJson() {
         {"frames", frames()},
         {"frame_ms_game", summary(gameSummary())},
         {"frame_ms_with_rendering", summary(totalSummary())},
+        {"loader_wait_ms", {{"total", st().loaderWaitTotalMs}, {"max", st().loaderWaitMaxMs}}},
         {"allocations_per_frame",
          {{"mean", meanAllocationsPerFrame()},
           {"steady_mean", meanSteadyAllocationsPerFrame()},
@@ -152,6 +160,7 @@ void Stats::Reset() {
     s.total.Clear();
     s.frames = 0;
     s.allocSum = s.allocMax = s.steadyAllocSum = 0;
+    s.loaderWaitTotalMs = s.loaderWaitMaxMs = 0.0;
     s.counters.clear();
 }
 

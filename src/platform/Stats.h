@@ -19,6 +19,9 @@ public:
 
     // Engine side: once per frame.
     static void RecordFrame(double gameMs, double totalMs, uint64_t allocations);
+    // Engine side: once per frame, the ms the main thread waited on the asset loader thread (not
+    // counted in the frame times above). Written as "loader_wait_ms" {total, max}.
+    static void RecordLoaderWait(double ms);
     static uint64_t frames();
 
     // Median, 99th percentile (nearest rank, to 0.01 ms) and exact maximum in ms over the recorded

@@ -11,6 +11,23 @@ if(NOT GF_FUZZ_CXX OR NOT GF_BUILD_TESTS)
     return()
 endif()
 
+# clang alone is not enough: libFuzzer and the sanitizer runtimes come in a separate package
+# (libclang-rt-*-dev). Link a one-line fuzzer once at configure time, and skip the targets
+# rather than break the build where the runtime is missing.
+set(GF_FUZZ_PROBE_DIR ${CMAKE_BINARY_DIR}/fuzz-probe)
+file(MAKE_DIRECTORY ${GF_FUZZ_PROBE_DIR})
+file(WRITE ${GF_FUZZ_PROBE_DIR}/probe.cpp
+     "#include <cstddef>\n#include <cstdint>\n"
+     "extern \"C\" int LLVMFuzzerTestOneInput(const uint8_t*, size_t) { return 0; }\n")
+execute_process(
+    COMMAND ${GF_FUZZ_CXX} -fsanitize=fuzzer,address,undefined ${GF_FUZZ_PROBE_DIR}/probe.cpp
+            -o ${GF_FUZZ_PROBE_DIR}/probe
+    RESULT_VARIABLE GF_FUZZ_PROBE_RESULT OUTPUT_QUIET ERROR_QUIET)
+if(NOT GF_FUZZ_PROBE_RESULT EQUAL 0)
+    message(STATUS "Fuzz targets: ${GF_FUZZ_CXX} cannot link libFuzzer (no clang runtime package), skipped")
+    return()
+endif()
+
 set(GF_FUZZ_SECONDS 30 CACHE STRING "Seconds each fuzz test runs")
 set(GF_FUZZ_SAVE_SOURCES
     ${CMAKE_SOURCE_DIR}/tests/progression/fuzz/SaveFileFuzz.cpp

@@ -64,11 +64,7 @@ void BM_PortalTransfersWithTheBot(benchmark::State& state) {
             state.SkipWithError("engine did not start");
             return;
         }
-        MediaRuntime::Install();
-        RegisterGameplayScene();
-        RunStats::Install();
-        EnvironmentTemplates::Register();
-        BWorldRenderer::Register();
+        InstallGameplay();
         ChunkGenerator::GenerateTutorial = false;
         SaveLoadManager::Save();
         ChunkGenerator::GenerateTutorial = true;

@@ -50,11 +50,7 @@ void BM_SteadyPlayWithTheBot(benchmark::State& state) {
             state.SkipWithError("engine did not start");
             return;
         }
-        MediaRuntime::Install();
-        RegisterGameplayScene();
-        RunStats::Install();
-        EnvironmentTemplates::Register();
-        BWorldRenderer::Register();
+        InstallGameplay();
         // A player past the tutorial, so every run creeps and fires hazards.
         ChunkGenerator::GenerateTutorial = false;
         SaveLoadManager::Save();

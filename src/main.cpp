@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "app/AutoPlay.h"
-#include "app/RunStats.h"
 #include "app/SandboxScene.h"
 #include "generation/WorldDump.h"
 #include "localization/TextLocalizationManager.h"
@@ -30,10 +29,8 @@
 #include "platform/SceneManager.h"
 #include "platform/Stats.h"
 #include "platform/media/MediaRuntime.h"
-#include "presentation/EnvironmentTemplates.h"
 #include "presentation/TemplateGalleryScene.h"
 #include "presentation/WorldPreviewScene.h"
-#include "presentation/WorldRenderer.h"
 #include "progression/SaveDump.h"
 #include "progression/Spinner.h"
 #include "run/GameplayScene.h"
@@ -241,13 +238,9 @@ std::string Parse(int argc, char** argv, Launch& launch) {
 // Game modules register their scenes, templates and loaders here, one call each, so the static
 // libraries holding them are linked (a static initialiser alone would be dropped by the linker).
 void RegisterModules() {
-    MediaRuntime::Install();
-    RegisterGameplayScene();  // first: a plain launch starts in the first registered scene
-    RunStats::Install();      // the game counters of --stats
+    InstallGameplay();  // first: a plain launch starts in the first registered scene
     RegisterSandboxScene();
-    EnvironmentTemplates::Register();
     BSpinner::RegisterTemplate();
-    BWorldRenderer::Register();
     RegisterWorldPreviewScene();
     RegisterTemplateGalleryScene();
 }

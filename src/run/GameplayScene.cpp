@@ -4,6 +4,7 @@
 
 #include "app/CurtainsCanvas.h"
 #include "app/LoadingScreen.h"
+#include "app/RunStats.h"
 #include "generation/DifficultyManager.h"
 #include "generation/EnvironmentManager.h"
 #include "generation/IncomingBlockSpawner.h"
@@ -21,14 +22,17 @@
 #include "platform/SpriteRenderer.h"
 #include "platform/media/AudioClip.h"
 #include "platform/media/AudioListener.h"
+#include "platform/media/MediaRuntime.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/RaycastTarget.h"
 #include "platform/ui/RectTransform.h"
 #include "presentation/AudioManager.h"
+#include "presentation/EnvironmentTemplates.h"
 #include "presentation/PrefabCache.h"
 #include "presentation/SceneryTemplates.h"
+#include "presentation/WorldRenderer.h"
 #include "progression/HudCanvas.h"
 #include "run/CountdownCallback.h"
 #include "run/GameStateManager.h"
@@ -199,6 +203,14 @@ void BuildGameplayScene() {
 void RegisterGameplayScene() {
     BCountdownCallback::RegisterTemplate();
     SceneManager::RegisterScene("Gameplay", BuildGameplayScene);
+}
+
+void InstallGameplay() {
+    MediaRuntime::Install();
+    RegisterGameplayScene();
+    RunStats::Install();
+    EnvironmentTemplates::Register();
+    BWorldRenderer::Register();
 }
 
 }  // namespace gf

@@ -24,4 +24,10 @@ namespace gf {
 // Call once at start-up before any other scene is registered so that a plain launch starts here.
 void RegisterGameplayScene();
 
+// Everything a run needs at start-up, in the order it needs it: the mixer and clip loaders, the
+// scene (registered first, see above), the run counters of --stats, the block and effect
+// templates and the world renderer's attachment to the difficulty manager. The game, the flow
+// tests and the run benchmarks all start a run through this one call.
+void InstallGameplay();
+
 }  // namespace gf

@@ -29,11 +29,7 @@ class BotRunFlowTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        MediaRuntime::Install();
-        EnvironmentTemplates::Register();
-        BWorldRenderer::Register();
-        RegisterGameplayScene();
-        RunStats::Install();
+        InstallGameplay();
         changes = BGameStateManager::OnGameStateChangedEvent.Subscribe(
             [this](GameState, GameState to) { states.push_back(to); });
     }

@@ -36,11 +36,7 @@ class PortalFlowTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        MediaRuntime::Install();
-        EnvironmentTemplates::Register();
-        BWorldRenderer::Register();
-        RegisterGameplayScene();
-        RunStats::Install();
+        InstallGameplay();
         changes = BGameStateManager::OnGameStateChangedEvent.Subscribe(
             [this](GameState, GameState to) { states.push_back(to); });
         // A player past the tutorial: the scene's state manager reads this save when it starts.

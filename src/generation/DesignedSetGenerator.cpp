@@ -46,31 +46,49 @@ std::shared_ptr<Block> DesignedSetGenerator::getTypeFromNumber(int number, int32
 
 bool DesignedSetGenerator::fillChunkWithValley(World& _ch, std::string_view text, std::string_view source) {
     TextGridLayout::Rows rows = TextGridLayout::SplitRows(sanitizeChunkBlock(text));
-    char line[160];
+    char line[192];
+    const int sourceLen = static_cast<int>(source.size());
     if (rows.empty() || rows.back().empty()) {
-        std::snprintf(line, sizeof line, "%.*s: designed set has no bottom row; nothing built",
-                      static_cast<int>(source.size()), source.data());
+        std::snprintf(line, sizeof line, "%.*s: designed set has no bottom row; nothing built", sourceLen, source.data());
         Log::Error(line);
         return false;
     }
     const size_t width = rows.back().size();
-    if (auto bad = TextGridLayout::FindBadCell(rows, width)) {
-        if (bad->tooShort)
-            std::snprintf(line, sizeof line, "%.*s:%zu: row has %zu cells, the bottom row %zu; nothing built",
-                          static_cast<int>(source.size()), source.data(), bad->row + 1, bad->column, width);
-        else
-            std::snprintf(line, sizeof line, "%.*s:%zu: cell %zu is not a digit; nothing built",
-                          static_cast<int>(source.size()), source.data(), bad->row + 1, bad->column + 1);
+    // A faulty cell is reported with its place in the file and left empty; the rest of the set is
+    // still built. Only the first few are logged so that a wrong file does not flood the log.
+    constexpr int kLoggedFaults = 8;
+    int faults = 0;
+    auto report = [&](size_t textRow, size_t column, const char* what) {
+        if (++faults <= kLoggedFaults) {
+            std::snprintf(line, sizeof line, "%.*s:%zu:%zu: %s; cell left empty", sourceLen, source.data(), textRow + 1,
+                          column + 1, what);
+            Log::Error(line);
+        }
+    };
+    // Sanitizing only rewrites digits and '*', so rows and columns still match the file's.
+    for (size_t r = 0; r < rows.size(); ++r) {
+        std::string& row = rows[r];
+        for (size_t i = 0; i < std::min(width, row.size()); ++i)
+            if (row[i] < '0' || row[i] > '9') {
+                report(r, i, "not a digit");
+                row[i] = '0';
+            }
+        if (row.size() < width) report(r, row.size(), "row shorter than the bottom row");
+    }
+    if (faults > kLoggedFaults) {
+        std::snprintf(line, sizeof line, "%.*s: %d more faulty cells left empty", sourceLen, source.data(),
+                      faults - kLoggedFaults);
         Log::Error(line);
-        return false;
     }
     std::reverse(rows.begin(), rows.end());
     const int32_t half = static_cast<int32_t>(width / 2);
-    for (size_t y = 0; y < rows.size(); ++y)
-        for (size_t i = 0; i < width; ++i)
-            if (auto block = getTypeFromNumber(rows[y][i] - '0', static_cast<int32_t>(i) - half, static_cast<uint32_t>(y)))
+    for (size_t y = 0; y < rows.size(); ++y) {
+        const std::string& row = rows[y];
+        for (size_t i = 0; i < std::min(width, row.size()); ++i)
+            if (auto block = getTypeFromNumber(row[i] - '0', static_cast<int32_t>(i) - half, static_cast<uint32_t>(y)))
                 _ch.AddBlock(std::move(block));
-    return true;
+    }
+    return faults == 0;
 }
 
 }  // namespace gf

@@ -4,14 +4,14 @@
 //
 // Format (see TextGridLayout): one character per cell, one line per row, the first line the top.
 // Every row is laid out over the bottom row's width w, column x = i - w/2, so a row shorter than
-// the bottom row is malformed; extra characters of a longer row are ignored.
+// the bottom row has empty cells at its end; extra characters of a longer row are ignored.
 //   0 empty   1 breakable (1 to 3 hits, random)   2 walkable   9 solid   other digits empty
 //   * (before sanitizing) the top of an empty run; the ground under it rises 1..run cells
 // Any 1 left with air above it (and any 1 in the top row) becomes walkable. Lines are separated by
 // '\n' only: a carriage return is a bad cell.
 //
-// A malformed layout logs the file and line and adds no block at all (all or nothing), so a
-// half-built set never reaches the grid.
+// A faulty cell (not a digit, or missing from a short row) is logged as file:line:column and
+// left empty; the rest of the set is built. A text with no bottom row builds nothing.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -32,8 +32,8 @@ public:
     static void UpdateChunk(World& _ch);
     // valley: loads ValleyPath and lays it out; random: nothing (no random sets exist).
     static void fillChunk(World& _ch, types _type);
-    // Sanitizes `text` and adds its cells; `source` names it in log lines. False (and no block
-    // added) when the text is empty or malformed.
+    // Sanitizes `text` and adds its cells; `source` names it in log lines. False when the text is
+    // empty (nothing added) or had faulty cells (added as empty).
     static bool fillChunkWithValley(World& _ch, std::string_view text, std::string_view source);
 
     // Ground raised under '*', tops capped; rows joined with '\n' (carriage returns are kept).

@@ -126,6 +126,14 @@ constexpr std::string_view kElevatorShaft =
     "1111111111111111111111\n"
     "1111111111111111111111\n"
     "1111111111111111111111";
+
+// Built in place of a room whose text is faulty: a bare floor between the entry door (left) and
+// the exit door (right), so a visit can never strand the character.
+constexpr std::string_view kBareRoom =
+    "1111111\n"
+    "1500051\n"
+    "1222221\n"
+    "1111111";
 }  // namespace
 
 std::string_view SpecialWorldGenerator::LayoutText(int index) {
@@ -173,10 +181,11 @@ std::shared_ptr<Block> SpecialWorldGenerator::getTypeFromNumber(int number, int3
 void SpecialWorldGenerator::fillChunkWithLayout(World& _world, std::string_view layout) {
     TextGridLayout::Rows rows = TextGridLayout::SplitRows(sanitizeChunkBlock(layout));
     if (auto bad = TextGridLayout::FindBadCell(rows, 0)) {
-        char line[96];
-        std::snprintf(line, sizeof line, "secret room layout line %zu, column %zu: not a digit; room not built",
+        char line[112];
+        std::snprintf(line, sizeof line, "secret room layout line %zu, column %zu: not a digit; a bare room is built",
                       bad->row + 1, bad->column + 1);
         Log::Error(line);
+        if (layout != kBareRoom) fillChunkWithLayout(_world, kBareRoom);
         return;
     }
     std::reverse(rows.begin(), rows.end());

@@ -28,8 +28,9 @@ public:
     static void UpdateChunk(World& _world);
     // Draws a layout and adds its cells.
     static void fillChunk(World& _world);
-    // Adds the cells of one room's text (sanitized first). A cell that is not a digit logs the
-    // row and adds nothing at all.
+    // Adds the cells of one room's text (sanitized first). A cell that is not a digit logs its
+    // line and column, and a bare room (a floor with the entry door left, the exit door right)
+    // is built instead, so the character always has a way out.
     static void fillChunkWithLayout(World& _world, std::string_view layout);
 
     // One of the three rooms, uniformly (1 of Random::Range(1, 4)).

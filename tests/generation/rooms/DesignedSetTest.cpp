@@ -1,5 +1,5 @@
 // Designed sets: the shared sanitizing steps (raised ground under '*', capping), the valley set
-// read from its resource and laid out, and malformed layouts that must build nothing.
+// read from its resource and laid out, and faulty cells that are logged and left empty.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -121,30 +121,54 @@ TEST_F(DesignedSetTest, RowsLongerThanTheBottomRowAreCutToItsWidth) {
     EXPECT_EQ(wider.MaxColumn(), 0) << "only the bottom row's two cells per row";
 }
 
-TEST_F(DesignedSetTest, AMalformedLayoutLogsFileAndLineAndBuildsNothing) {
+TEST_F(DesignedSetTest, AFaultyCellIsLoggedWithItsPlaceAndLeftEmptyTheRestIsBuilt) {
     struct Case {
         const char* name;
         const char* text;
-        const char* where;
+        const char* where;   // the start of the one error line
+        size_t blocks;       // what is still built
+        bool emptyAtOrigin;  // the faulty cell (column 0, row 1) is left empty
     };
     const Case cases[] = {
-        {"letter", "000\n0x0\n999", "sets/bad.txt:2:"},
-        {"short row", "000\n00\n999", "sets/bad.txt:2:"},
-        {"carriage return", "000\r\n000\r\n999", "sets/bad.txt:1:"},
-        {"blank line", "000\n\n999", "sets/bad.txt:2:"},
-        {"top row narrower than the bottom row", "00\n000*\n9999", "sets/bad.txt:1:"},
-        {"empty", "", "sets/bad.txt"},
+        {"letter", "000\n1x1\n999", "sets/bad.txt:2:2: not a digit", 5, true},
+        {"short row", "000\n11\n999", "sets/bad.txt:2:3: row shorter", 5, false},
+        {"carriage returns with the bottom row's", "000\r\n000\r\n999\r\n", "sets/bad.txt:1:4: not a digit", 3, true},
+        {"blank line", "000\n\n999", "sets/bad.txt:2:1: row shorter", 3, true},
+        // Sanitizing spans the top row's width only, so the star beyond it stays and is a fault too.
+        {"top row narrower than the bottom row", "00\n000*\n9999", "sets/bad.txt:1:3: row shorter", 4, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         errors.clear();
         World world;
         EXPECT_FALSE(DesignedSetGenerator::fillChunkWithValley(world, c.text, "sets/bad.txt"));
-        EXPECT_TRUE(world.Blocks().empty());
-        EXPECT_TRUE(world.AllBlocksSet().empty());
-        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(world.AllBlocksSet().size(), c.blocks);
+        if (c.emptyAtOrigin) {
+            EXPECT_EQ(world.Item(0, 1), nullptr);
+        }
+        ASSERT_GE(errors.size(), 1u);
         EXPECT_EQ(errors[0].rfind(c.where, 0), 0u) << errors[0];
     }
+    // The carriage return sits in column 4 of each of the three rows: all three are reported.
+    errors.clear();
+    World crlf;
+    DesignedSetGenerator::fillChunkWithValley(crlf, "000\r\n000\r\n999\r\n", "sets/bad.txt");
+    EXPECT_EQ(errors.size(), 3u);
+}
+
+TEST_F(DesignedSetTest, ATextWithoutABottomRowBuildsNothingAndAFloodOfFaultsIsLoggedBriefly) {
+    World world;
+    EXPECT_FALSE(DesignedSetGenerator::fillChunkWithValley(world, "", "sets/bad.txt"));
+    EXPECT_TRUE(world.Blocks().empty());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("sets/bad.txt", 0), 0u);
+
+    errors.clear();
+    World letters;
+    EXPECT_FALSE(DesignedSetGenerator::fillChunkWithValley(letters, "xxxxxxxxxxxxxxxxxxxx\n99999999999999999999", "sets/bad.txt"));
+    EXPECT_EQ(letters.AllBlocksSet().size(), 20u);
+    ASSERT_EQ(errors.size(), 9u) << "eight faults and a count of the rest";
+    EXPECT_NE(errors.back().find("12 more"), std::string::npos) << errors.back();
 }
 
 TEST_F(DesignedSetTest, AMissingSetBuildsNothing) {

@@ -166,5 +166,27 @@ TEST_F(SecretRoomLayoutTest, CellLegendBuildsEachKind) {
     for (int empty : {0, 8}) EXPECT_EQ(SpecialWorldGenerator::getTypeFromNumber(empty, 0, 0), nullptr);
 }
 
+TEST_F(SecretRoomLayoutTest, AFaultyLayoutGivesABareRoomWithAWayOut) {
+    World world;
+    SpecialWorldGenerator::fillChunkWithLayout(world, "1111\n15x5\n1221\n1111");
+    const std::vector<Cell> doors = DoorsOf(world);
+    ASSERT_EQ(doors.size(), 2u);
+    const std::shared_ptr<DoorBlock> entry = SpecialRoomSwap::FindEntryDoor(world);
+    ASSERT_NE(entry, nullptr);
+    const Cell exit = doors[0] == Cell{entry->x, entry->y} ? doors[1] : doors[0];
+    EXPECT_LT(entry->x, exit.first) << "entry on the left, exit on the right";
+    EXPECT_EQ(entry->y, exit.second);
+    // Walkable ground under every cell from the entry to the exit, nothing in the way.
+    for (int32_t x = entry->x; x <= exit.first; ++x) {
+        SCOPED_TRACE(x);
+        const Block* ground = world.Item(x, entry->y - 1);
+        ASSERT_NE(ground, nullptr);
+        EXPECT_EQ(ground->kind(), BlockKind::Traversable);
+        if (x != entry->x && x != exit.first) {
+            EXPECT_EQ(world.Item(x, entry->y), nullptr);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace gf

@@ -122,7 +122,9 @@ void BCountdownCallback::RegisterTemplate() {
         countdown->image = picture;
         countdown->sprites = {Resources::Load<Sprite>("Sprites/UI/Countdown/Go"),
                               Resources::Load<Sprite>("Sprites/UI/Countdown/Ready")};
-        // No localized countdown pictures ship yet: every language shows the authored ones.
+        // Every language's own pictures, drawn at build time into
+        // "LocalizedTextures/<code>/countdown_go" and ".../countdown_ready" (same order as sprites).
+        countdown->spritesNames = {"countdown_go", "countdown_ready"};
         return root;
     });
 }

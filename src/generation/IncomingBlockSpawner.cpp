@@ -9,6 +9,7 @@
 #include "platform/GameObject.h"
 #include "platform/Math.h"
 #include "platform/Random.h"
+#include "platform/Recycler.h"
 #include "platform/Renderer.h"
 #include "platform/Resources.h"
 #include "platform/SpriteRenderer.h"
@@ -65,6 +66,12 @@ void BIncomingBlockSpawner::LoadDefaultAssets() {
 }
 
 void BIncomingBlockSpawner::Start() {
+    // Drops in flight at once stay well under this; the lists never grow while playing.
+    constexpr size_t kDropsInFlight = 32;
+    currentlyBeingAdded.reserve(kDropsInFlight);
+    allBlinkCoroutines.reserve(kDropsInFlight);
+    helperAssets.reserve(kDropsInFlight);
+    renderers.reserve(kDropsInFlight);
     StartStreams();
     if (!reticulePool) {
         Ref<GameObject> prefab = ReticlePrefab;
@@ -157,10 +164,11 @@ void BIncomingBlockSpawner::spawnSingleBlock(int32_t _x, uint32_t _y, bool _quic
     // Something right above: the new block is fill under it, not a surface.
     const bool covered = world.Exists(_x, _y + 1) || IsBeingAdded(_x, _y + 1);
     std::shared_ptr<Block> block;
+    // Recycled memory: a block made here replaces one pruned a little earlier.
     if (covered)
-        block = std::make_shared<BreakableBlock>(_x, _y, 1u);
+        block = std::allocate_shared<BreakableBlock>(RecyclingAllocator<BreakableBlock>(), _x, _y, 1u);
     else
-        block = std::make_shared<TraversableBlock>(_x, _y);
+        block = std::allocate_shared<TraversableBlock>(RecyclingAllocator<TraversableBlock>(), _x, _y);
     currentlyBeingAdded.push_back(block);
 
     Ref<SpriteRenderer> tint;
@@ -287,7 +295,7 @@ Routine BIncomingBlockSpawner::blinkReticleAndBringInBlock(uint32_t token, Ref<S
     if (_block->y > 0) {
         const Block* below = world.Item(_block->x, _block->y - 1);
         if (below && below->Is<TraversableBlock>()) {
-            auto fill = std::make_shared<BreakableBlock>(below->x, below->y, 1u);
+            auto fill = std::allocate_shared<BreakableBlock>(RecyclingAllocator<BreakableBlock>(), below->x, below->y, 1u);
             fill->ChunkHandle = below->ChunkHandle;
             world.AddBlock(fill);
             if (GameObject* fillVisual = fill->CreateVisual(false))

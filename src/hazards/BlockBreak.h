@@ -41,8 +41,9 @@ class BBlockBreak : public Component {
 public:
     static inline BreakHooks Hooks;
 
-    BBlockBreak() = default;
-    BBlockBreak(const BBlockBreak&) = default;
+    // Room for the run above a broken block (a column rarely stacks higher than this).
+    BBlockBreak() { above.reserve(64); }
+    BBlockBreak(const BBlockBreak& other) : Component(other) { above.reserve(64); }
 
     // Starts a break on `target` (the character's visual) at once; dropped while one is running
     // there.

@@ -21,6 +21,14 @@ const bool kResetRegistered = [] {
 }  // namespace
 
 void BCoinsFromCrates::LoadResources() {
+    if (!Holders) {
+        Holders = std::make_unique<ObjectPool>([] {
+            GameObject* holder = GameObject::Create(ObjectName);
+            holder->transform()->ReserveChildren(highCoinPotential);
+            holder->AddComponent<BCoinsFromCrates>();
+            return holder;
+        });
+    }
     if (Pool) return;
     Pool = std::make_unique<ObjectPool>([] { return Instantiate(Resources::LoadPrefab(CoinPath)); },
                                         [](GameObject& instance, GameObject&) {
@@ -29,13 +37,32 @@ void BCoinsFromCrates::LoadResources() {
                                         });
 }
 
+Routine BCoinsFromCrates::Preload() {
+    LoadResources();
+    if (!coinClip) coinClip = Resources::Load<AudioClip>(coinSound);
+    co_await Pool->Fill(PreloadCount, PreloadCount);
+    co_await Pool->TopUp(MaxCoinsOut - PreloadCount, PreloadCount);
+    co_await Holders->Fill(MaxHoldersOut, MaxHoldersOut);
+}
+
 BCoinsFromCrates* BCoinsFromCrates::SpawnAt(Vector3 position) {
-    GameObject* holder = GameObject::Create(ObjectName);
+    LoadResources();
+    GameObject* holder = Holders->Acquire();
+    if (!holder) return nullptr;
     holder->transform()->SetPosition(position);
-    return holder->AddComponent<BCoinsFromCrates>();
+    BCoinsFromCrates* crate = holder->GetComponent<BCoinsFromCrates>();
+    if (crate) crate->Launch();
+    return crate;
 }
 
 void BCoinsFromCrates::Start() {
+    if (!launched) Launch();
+}
+
+void BCoinsFromCrates::Launch() {
+    launched = true;
+    staggerDelay = 0.3f;
+    landed = 0;
     if (!BPickup::coinHud) BPickup::coinHud = GameObject::FindWithTag(BPickup::CoinHudTag);
     if (!coinClip) coinClip = Resources::Load<AudioClip>(coinSound);
     LoadResources();
@@ -52,7 +79,25 @@ void BCoinsFromCrates::Start() {
         StartRoutine(CoinAnimation(Ref<GameObject>(coin), staggerDelay));
         staggerDelay += staggerDelayIncrement;
     }
-    Destroy(gameObject(), Lifetime);
+    StartRoutine(EndAfterLifetime());
+}
+
+Routine BCoinsFromCrates::EndAfterLifetime() {
+    co_await Seconds(Lifetime);
+    // A coin still under the holder (its animation cut short) goes back with its own pool.
+    Transform* t = transform();
+    while (t->childCount() > 0) {
+        GameObject* coin = t->GetChild(t->childCount() - 1)->gameObject();
+        Tween::Cancel(coin);
+        if (Pool) {
+            Pool->Release(coin);
+        } else {
+            coin->transform()->SetParent(nullptr, true);
+            Destroy(coin);
+        }
+    }
+    if (Holders) Holders->Release(gameObject());
+    else Destroy(gameObject());
 }
 
 Routine BCoinsFromCrates::CoinAnimation(Ref<GameObject> coin, float delay) {
@@ -86,6 +131,7 @@ Routine BCoinsFromCrates::CoinAnimation(Ref<GameObject> coin, float delay) {
 
 void BCoinsFromCrates::Reset() {
     Pool.reset();
+    Holders.reset();
     coinClip.reset();
 }
 

@@ -4,12 +4,22 @@
 #include <vector>
 
 #include "platform/GameObject.h"
+#include "platform/Recycler.h"
 #include "world/EnterableBlock.h"
 #include "world/Player.h"
 #include "world/PickupBlock.h"
 #include "world/World.h"
 
 namespace gf {
+
+namespace {
+// TurnOtherKeysIntoDoors' list, made with room at start-up; empty between calls.
+std::vector<std::shared_ptr<Block>> g_keys = [] {
+    std::vector<std::shared_ptr<Block>> made;
+    made.reserve(64);
+    return made;
+}();
+}  // namespace
 
 void BKeyPickup::Start() {
     BPickup::Start();
@@ -21,8 +31,10 @@ void BKeyPickup::Start() {
 
 int BKeyPickup::TurnOtherKeysIntoDoors(const GameObject* keep) {
     World& world = World::Instance();
-    // Collected first: adding a door removes the key from the set being walked.
-    std::vector<std::shared_ptr<Block>> keys;
+    // Collected first: adding a door removes the key from the set being walked. A scratch list
+    // kept between pickups (emptied before returning, so it holds no block).
+    std::vector<std::shared_ptr<Block>>& keys = g_keys;
+    keys.clear();
     for (const std::shared_ptr<Block>& block : world.AllBlocksSet()) {
         if (!block->Is<KeyBlock>()) continue;
         if (keep && block->TransformHandle.get() == keep) continue;
@@ -36,13 +48,14 @@ int BKeyPickup::TurnOtherKeysIntoDoors(const GameObject* keep) {
         GameObject* keyVisual = key->TransformHandle.get();
         const bool shown = keyVisual && keyVisual->activeSelf();
         Transform* parent = keyVisual ? keyVisual->transform()->parent() : nullptr;
-        auto door = std::make_shared<DoorBlock>(key->x, key->y, true);
+        auto door = std::allocate_shared<DoorBlock>(RecyclingAllocator<DoorBlock>(), key->x, key->y, true);
         world.AddBlock(door);
         ++made;
         if (shown) {
             if (GameObject* visual = door->CreateVisual()) visual->transform()->SetParent(parent, true);
         }
     }
+    keys.clear();
     return made;
 }
 

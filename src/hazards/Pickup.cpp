@@ -1,5 +1,8 @@
 #include "hazards/Pickup.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "app/ReverseLookUp.h"
 #include "hazards/CoinsFromCrates.h"
 #include "hazards/Invulnerable.h"
@@ -9,6 +12,7 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Resources.h"
+#include "platform/Stats.h"
 #include "platform/Time.h"
 #include "presentation/AudioManager.h"
 #include "presentation/ObjectPool.h"
@@ -42,10 +46,7 @@ void BPickup::LoadResources() {
 }
 
 void BPickup::InstallRunHooks() {
-    BGameplayLoading::Preloads.CoinsFromCrates = [] {
-        BCoinsFromCrates::LoadResources();
-        return BCoinsFromCrates::Pool->Fill(BCoinsFromCrates::PreloadCount, BCoinsFromCrates::PreloadCount);
-    };
+    BGameplayLoading::Preloads.CoinsFromCrates = [] { return BCoinsFromCrates::Preload(); };
     BGameplayLoading::Preloads.Pickups = [] {
         LoadResources();
         Pool->Fill(15);
@@ -59,6 +60,24 @@ void BPickup::InstallRunHooks() {
     };
 }
 
+Routine BPickup::MakeVisualsAhead(Ref<Transform> parent, int perFrame) {
+    const Stats::WorkScope making(UnsteadyWork::PoolFill);
+    std::vector<std::weak_ptr<Block>> pending;
+    for (const std::shared_ptr<Block>& block : World::Instance().AllBlocksSet())
+        if (block->Is<PickupBlock>() && !block->TransformHandle) pending.push_back(block);
+    const int batch = std::max(1, perFrame);
+    int made = 0;
+    for (const std::weak_ptr<Block>& weak : pending) {
+        const std::shared_ptr<Block> block = weak.lock();
+        if (!block || block->TransformHandle || !World::Instance().AllBlocksSet().Contains(block.get())) continue;
+        GameObject* visual = block->CreateVisual();
+        if (!visual) continue;
+        visual->SetActive(false);
+        if (Transform* p = parent.get()) visual->transform()->SetParent(p, true);
+        if (++made % batch == 0) co_await NextFrame();
+    }
+}
+
 Transform* BPickup::spinTarget() const {
     GameObject* child = childObjToRotate.get();
     return child ? child->transform() : transform();
@@ -69,6 +88,7 @@ void BPickup::Awake() {
 }
 
 void BPickup::Start() {
+    started = true;
     idleRotate = Tween::RotateAroundLocal(spinTarget(), Vector3(0.0f, 1.0f, 0.0f), 360.0f, rotateTime)
                      .SetEase(Ease::Linear)
                      .SetLoops(-1, LoopType::Clamp)
@@ -89,7 +109,7 @@ void BPickup::StopBobAnimation() {
 
 void BPickup::StartBobAnimation() {
     StopBobAnimation();
-    if (collected) return;
+    if (collected || !started) return;
     Transform* self = transform();
     // Anchored to the height now: a drop tween started after this one must not become its start.
     const float y = self->position().y;

@@ -63,6 +63,13 @@ public:
     // Creates Pool once (the sparkle template, no initializer); later calls do nothing.
     static void LoadResources();
 
+    // Makes the (hidden) visuals of every coin and key of the live world ahead of play, perFrame
+    // per frame, under `parent`, so that the visibility sweep only shows them: coins and keys
+    // have no pool, and making one while playing would allocate. A visual is made inactive, so
+    // its pickup behaviour starts (idle spin, bob) when the sweep first shows it, as before.
+    // Blocks that got a visual meanwhile, or left the grid, are skipped.
+    static Routine MakeVisualsAhead(Ref<Transform> parent, int perFrame);
+
     // Installs the pickups' part of a run: the loading step's pool preloads (crate coins 5 at 5
     // per frame, sparkles 15 at once), the mover's and the revive's invulnerability. Called by
     // the gameplay scene when it is built (the owners clear them on Engine::Reset).
@@ -107,6 +114,8 @@ private:
     void SpawnSparkle();
 
     bool collected = false;
+    // Set by Start: a visual made ahead of play does not bob before it is first shown.
+    bool started = false;
     TweenId idleRotate;
     TweenId idleBob;
 };

@@ -2,6 +2,7 @@
 
 #include "generation/DifficultyManager.h"
 #include "hazards/Hazard.h"
+#include "hazards/ProjectileTrainGenerator.h"
 #include "platform/Camera.h"
 #include "platform/GameObject.h"
 #include "platform/Random.h"
@@ -19,7 +20,28 @@ const AllowedHazards* CurrentHazards() {
 }
 }  // namespace
 
+void BProjectileSpawner::Awake() {
+    BHazardSpawner::Awake();
+    // Rows of a long run and the trains in use, without growing while playing.
+    if (horizontalSpawners.capacity() < 1024) horizontalSpawners.reserve(1024);
+    helperAssets.reserve(4 * MaxTrainsOut);
+}
+
 void BProjectileSpawner::Start() { StartRoutine(waitDelayAndSpawn()); }
+
+ObjectPool& BProjectileSpawner::TrainPool() {
+    static ObjectPool pool([]() -> GameObject* {
+        const PrefabCache::PrefabChunk* cache = PrefabCache::CurrentCache.get();
+        GameObject* train = cache && cache->Train ? Instantiate(cache->Train.get()) : nullptr;
+        if (train) train->transform()->ReserveChildren(train->transform()->childCount() + BProjectileTrainGenerator::projectileCount);
+        return train;
+    });
+    return pool;
+}
+
+void BProjectileSpawner::ForgetTrain(const GameObject* train) {
+    std::erase_if(helperAssets, [train](const Ref<GameObject>& t) { return t.get() == train; });
+}
 
 Routine BProjectileSpawner::waitDelayAndSpawn() {
     co_await Seconds(0.1f);
@@ -45,11 +67,13 @@ GameObject* BProjectileSpawner::CreateTrain(uint32_t row) {
     GameObject* prefab = cache ? cache->Train.get() : nullptr;
     if (!prefab) return nullptr;
     horizontalSpawners.push_back(row);
-    GameObject* train = Instantiate(prefab);
+    GameObject* train = TrainPool().Acquire();
+    if (!train) return nullptr;
     helperAssets.emplace_back(train);
     Vector3 at = Block::BlockSpaceToWorldSpace(0, row);
     if (const Camera* camera = Camera::main()) at.x = camera->transform()->position().x;
     train->transform()->SetPosition(at);
+    if (auto* generator = train->GetComponent<BProjectileTrainGenerator>()) generator->Launch(&TrainPool(), this);
     return train;
 }
 

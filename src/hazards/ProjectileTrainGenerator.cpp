@@ -4,6 +4,7 @@
 
 #include "generation/DifficultyManager.h"
 #include "hazards/Hazard.h"
+#include "hazards/ProjectileSpawner.h"
 #include "platform/Camera.h"
 #include "platform/GameObject.h"
 #include "platform/Random.h"
@@ -47,12 +48,23 @@ int32_t BProjectileTrainGenerator::BallColumn(int k, int32_t interval) {
 void BProjectileTrainGenerator::Awake() {
     inRangeWorldSpaceDeltaY = 8.0f * kBlock;
     balls.reserve(projectileCount);
+    baseSpeed = speed;
 }
 
 void BProjectileTrainGenerator::Start() {
+    if (!launched) Launch(nullptr, nullptr);
+}
+
+void BProjectileTrainGenerator::Launch(ObjectPool* home, BProjectileSpawner* spawner) {
+    // A reused train may still hold balls if it was parked by hand; they go back first.
+    ReturnBalls();
+    launched = true;
+    homePool = home;
+    owner = spawner;
+    inRange = false;
     const float slime = SlimeDifficulty();
     spacingInterval = slime >= 1.1f ? 5 : 6;
-    speed *= slime;
+    speed = baseSpeed * slime;
     Vector3 p = transform()->position();
     transform()->SetPosition(Vector3(0.0f, p.y, 0.0f));
 
@@ -95,10 +107,19 @@ void BProjectileTrainGenerator::Update() {
         if (ball->activeSelf() != near) ball->SetActive(near);
     }
     t->Translate(Vector3((direction ? speed : -speed) * Time::deltaTime(), 0.0f, 0.0f), Space::World);
-    if (me.y > t->position().y + inRangeWorldSpaceDeltaY) ReturnBalls();
+    if (me.y > t->position().y + inRangeWorldSpaceDeltaY) {
+        ReturnBalls();
+        if (ObjectPool* pool = homePool) {
+            homePool = nullptr;
+            if (BProjectileSpawner* spawner = owner.get()) spawner->ForgetTrain(gameObject());
+            owner = nullptr;
+            pool->Release(gameObject());
+        }
+    }
 }
 
 void BProjectileTrainGenerator::ReturnBalls() {
+    if (balls.empty()) return;
     ObjectPool& pool = SlimeBallPool();
     for (Ref<GameObject>& ref : balls)
         if (GameObject* ball = ref.get()) pool.Release(ball);

@@ -13,11 +13,17 @@
 // character it jumps to the camera's x and starts moving; a ball is shown (and can hit) only
 // while it is less than 6 blocks from the character horizontally; the train moves speed world
 // units per second; once the character is more than inRangeWorldSpaceDeltaY above it the balls
-// go back to the pool and the empty train stays behind until its spawner clears it.
+// go back to the pool and the empty train stays behind until its spawner clears it. A train
+// handed out by BProjectileSpawner::TrainPool goes back to that pool instead, once empty (it is
+// inactive there, which looks the same), so that the next train reuses it.
+//
+// Setup (Launch) runs when the train first becomes active, or again when a reused train is
+// launched; the template's speed is kept so a reused train is not sped up twice.
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "hazards/ProjectileSpawner.h"
 #include "platform/Component.h"
 #include "platform/Ref.h"
 
@@ -39,6 +45,9 @@ public:
 
     // The slime balls of every train: made once, from the current environment's slime template.
     static ObjectPool& SlimeBallPool();
+    // Most balls out at once: trains are made 10 rows above the character, at least two rows
+    // apart, and give their balls back 8 blocks below it, so at most 10 trains hold balls.
+    static constexpr int MaxBallsOut = 10 * projectileCount;
 
     BProjectileTrainGenerator() = default;
     BProjectileTrainGenerator(const BProjectileTrainGenerator&) = default;
@@ -46,6 +55,11 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
+
+    // Takes the balls, picks the direction and scales the speed for the current record (the
+    // steps above). `pool`: where the train goes once empty, taken off `owner`'s list (null: it
+    // stays, as a plain train).
+    void Launch(ObjectPool* pool, BProjectileSpawner* owner);
 
     // The column of ball k for an interval (see above).
     static int32_t BallColumn(int k, int32_t interval);
@@ -56,6 +70,11 @@ private:
     void ReturnBalls();
 
     std::vector<Ref<GameObject>> balls;
+    // The template's speed, before the record's multiplier.
+    float baseSpeed = 0.0f;
+    bool launched = false;
+    ObjectPool* homePool = nullptr;
+    Ref<BProjectileSpawner> owner;
 };
 
 }  // namespace gf

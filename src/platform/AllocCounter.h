@@ -16,9 +16,10 @@ public:
     // Debug aid for hunting allocations: when the environment variable GF_ALLOC_TRACE names a file
     // at start-up, every allocation made while tracing is on appends one line to it: the return
     // addresses of its call stack (up to 32, innermost first) relative to the executable's load
-    // address, ready for `addr2line -f -C -i -e <executable>`. Tracing is off until SetTracing(true)
-    // (a benchmark turns it on around the frames it measures). Without the variable this does
-    // nothing and costs one relaxed load per allocation.
+    // address, ready for `addr2line -f -C -i -e <executable>`. Tracing is off until SetTracing(true);
+    // Stats turns it on for every frame that starts in play and notes the frames that turn out not
+    // to be steady (Stats.h), in the game and in the benchmarks alike. Without the variable this
+    // does nothing and costs one relaxed load per allocation.
     static void SetTracing(bool on);
     // Writes "# <note>" to the trace file (when there is one), e.g. a frame number, so the stacks
     // that follow can be told apart. Allocates nothing.

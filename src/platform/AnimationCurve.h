@@ -56,6 +56,8 @@ public:
     void RemoveKey(int index);
 
     const std::vector<Keyframe>& keys() const { return keys_; }
+    // Room for `count` keys: copying a curve into this one then allocates nothing.
+    void Reserve(size_t count) { keys_.reserve(count); }
     void SetKeys(std::span<const Keyframe> keys);
     int length() const { return static_cast<int>(keys_.size()); }
     const Keyframe& operator[](int index) const { return keys_[static_cast<size_t>(index)]; }

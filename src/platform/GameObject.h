@@ -32,6 +32,8 @@ public:
     const std::string& name() const { return name_; }
     // Copies into the name's own buffer, so renaming a pooled object reuses its capacity.
     void SetName(std::string_view name) { name_.assign(name.data(), name.size()); }
+    // Room for a name of `length` characters, so that renaming a pooled object allocates nothing.
+    void ReserveName(size_t length) { name_.reserve(length); }
     // Default "Untagged".
     const std::string& tag() const { return tag_; }
     void SetTag(std::string tag) { tag_ = std::move(tag); }

@@ -64,7 +64,19 @@ struct State {
 };
 
 State& S() {
-    static State s;
+    static State s = [] {
+        State made;
+        // Room for a busy frame up front, so the first frame that draws more than any before
+        // does not grow the lists (vertices and indices of one frame, and of one batch).
+        made.vertices.reserve(1 << 16);
+        made.indices.reserve(3 << 15);
+        made.items.reserve(1 << 13);
+        made.order.reserve(1 << 13);
+        made.batchVertices.reserve(1 << 16);
+        made.batchIndices.reserve(3 << 15);
+        made.renderers.reserve(16384);
+        return made;
+    }();
     return s;
 }
 

@@ -61,7 +61,7 @@ namespace detail {
 
 CloneMap* g_cloneMap = nullptr;
 
-ObjectId CloneRemap::Remap(ObjectId id) {
+ObjectId CloneRemap::Remap(ObjectId id) noexcept {
     if (!g_cloneMap || !id) return id;
     return g_cloneMap->Find(id).value_or(id);
 }

@@ -57,7 +57,7 @@ namespace detail {
 class CloneRemap {
 public:
     // Returns the mapped id, or `id` unchanged outside a copy or for objects outside the copied tree.
-    static ObjectId Remap(ObjectId id);
+    static ObjectId Remap(ObjectId id) noexcept;
     static bool active();
 };
 }  // namespace detail

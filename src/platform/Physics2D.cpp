@@ -39,6 +39,18 @@ struct State {
     std::vector<size_t> enters;         // indices into contacts
     size_t candidates = 0;
     bool stepping = false;
+
+    // Room for a busy scene up front: a step with more colliders or contacts than any before
+    // does not grow the lists.
+    State() {
+        live.reserve(4096);
+        shapes.reserve(4096);
+        sweep.reserve(4096);
+        contacts.reserve(1024);
+        next.reserve(1024);
+        exits.reserve(1024);
+        enters.reserve(1024);
+    }
 };
 
 State& S() {

@@ -22,8 +22,10 @@ public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* object) : id_(object ? static_cast<const Object*>(object)->id() : ObjectId{}) {}
-    Ref(const Ref& o) : id_(detail::CloneRemap::Remap(o.id_)) {}
-    Ref& operator=(const Ref& o) {
+    // noexcept: a callable holding a Ref then counts as nothrow-movable, so SmallFunction (tween
+    // callbacks) keeps it inline instead of on the heap.
+    Ref(const Ref& o) noexcept : id_(detail::CloneRemap::Remap(o.id_)) {}
+    Ref& operator=(const Ref& o) noexcept {
         id_ = detail::CloneRemap::Remap(o.id_);
         return *this;
     }

@@ -11,6 +11,8 @@ namespace {
 // Enabled renderers in enable order; a disabled one leaves a null hole that the next call to
 // all() closes, so disabling is O(1) and the order stays stable.
 struct Registry {
+    // Room for a busy scene up front: enabling a renderer while playing does not grow the list.
+    Registry() { list.reserve(16384); }
     std::vector<Renderer*> list;
     bool holes = false;
 };

@@ -51,7 +51,19 @@ struct Scheduler {
     size_t running = 0;
     bool dirty = false;
 
-    Scheduler() { slots.push_back(std::make_unique<RoutineTask>()); }
+    // Task slots and list room made up front, so that starting a routine while playing finds a
+    // slot even when more routines run at once than ever before (up to kInitialSlots).
+    static constexpr uint32_t kInitialSlots = 1024;
+
+    Scheduler() {
+        slots.reserve(2 * kInitialSlots);
+        freeSlots.reserve(2 * kInitialSlots);
+        active.reserve(2 * kInitialSlots);
+        slots.push_back(std::make_unique<RoutineTask>());
+        for (uint32_t i = 1; i <= kInitialSlots; ++i) slots.push_back(std::make_unique<RoutineTask>());
+        // Taken from the back: the lowest index first, as when slots are made one by one.
+        for (uint32_t i = kInitialSlots; i >= 1; --i) freeSlots.push_back(i);
+    }
 
     RoutineTask* Get(RoutineHandle h) {
         if (h.index == 0 || h.index >= slots.size()) return nullptr;
@@ -127,8 +139,22 @@ struct FramePool {
     FreeNode* heads[kClassCount] = {};
 };
 
+// Frames made up front for each class, so that the first routines of a kind that run at once
+// (a burst of incoming blocks, a break) find a frame before any has finished: about 300 KiB.
+constexpr size_t kInitialFrames[] = {256, 256, 128, 64, 16, 4, 2};
+
 FramePool& pool() {
-    static FramePool p;
+    static FramePool p = [] {
+        FramePool made;
+        for (size_t c = 0; c < kClassCount; ++c) {
+            for (size_t i = 0; i < kInitialFrames[c]; ++i) {
+                auto* n = static_cast<FreeNode*>(::operator new(kClassSizes[c]));
+                n->next = made.heads[c];
+                made.heads[c] = n;
+            }
+        }
+        return made;
+    }();
     return p;
 }
 

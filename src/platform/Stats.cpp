@@ -3,11 +3,13 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/AllocCounter.h"
 #include "platform/Files.h"
 
 namespace gf {
@@ -62,7 +64,35 @@ struct StatsState {
     uint64_t allocSum = 0, allocMax = 0, steadyAllocSum = 0;
     double loaderWaitTotalMs = 0.0, loaderWaitMaxMs = 0.0;
     std::vector<std::pair<std::string, double>> counters;
+
+    // Steady play. inPlay: the probe's answer at the end of the last frame. openWork: Begin minus
+    // End per kind. workThisFrame: a kind begun or noted since the last RecordFrame.
+    bool inPlay = false;
+    bool lastSteady = false;
+    Stats::SteadyPlay steady;
+    std::array<uint32_t, kUnsteadyWorkKinds> openWork{};
+    std::array<bool, kUnsteadyWorkKinds> workThisFrame{};
+    std::array<Stats::WorkFrames, kUnsteadyWorkKinds> work{};
 };
+
+// With GF_ALLOC_TRACE (AllocCounter.h): the allocations of every frame that starts in play are
+// traced, each frame opened by "# frame N" and followed by "# not steady" when it turns out not to
+// be, so that a trace lists exactly what steady play allocates.
+void TraceNextFrame(const StatsState& s, bool tracedThisFrame) {
+    if (!AllocCounter::isTraceAvailable()) return;
+    AllocCounter::SetTracing(false);
+    if (tracedThisFrame && !s.lastSteady) AllocCounter::TraceNote("not steady");
+    if (!s.inPlay) return;
+    char note[40];
+    std::snprintf(note, sizeof(note), "frame %llu", static_cast<unsigned long long>(s.frames + 1));
+    AllocCounter::TraceNote(note);
+    AllocCounter::SetTracing(true);
+}
+
+// A registration, not state: kept through Reset.
+Stats::PlayProbe g_playProbe = nullptr;
+
+constexpr const char* kWorkNames[kUnsteadyWorkKinds] = {"world_generation", "pool_fill", "save", "room_swap"};
 
 StatsState& st() {
     static StatsState s;
@@ -99,7 +129,57 @@ void Stats::RecordFrame(double gameMs, double totalMs, uint64_t allocations) {
     s.allocSum += allocations;
     s.allocMax = std::max(s.allocMax, allocations);
     if (s.frames > kWarmupFrames) s.steadyAllocSum += allocations;
+
+    const bool startedInPlay = s.inPlay;
+    s.inPlay = g_playProbe && g_playProbe();
+    bool anyWork = false;
+    for (size_t k = 0; k < kUnsteadyWorkKinds; ++k) {
+        if (s.openWork[k] == 0 && !s.workThisFrame[k]) continue;
+        anyWork = true;
+        ++s.work[k].frames;
+        s.work[k].allocations += allocations;
+        s.workThisFrame[k] = false;
+    }
+    s.lastSteady = startedInPlay && s.inPlay && !anyWork;
+    TraceNextFrame(s, startedInPlay);
+    if (!s.lastSteady) return;
+    ++s.steady.frames;
+    s.steady.allocations += allocations;
+    s.steady.maxAllocations = std::max(s.steady.maxAllocations, allocations);
+    if (allocations > 0) ++s.steady.framesWithAllocations;
 }
+
+void Stats::SetPlayProbe(PlayProbe probe) { g_playProbe = probe; }
+
+void Stats::BeginWork(UnsteadyWork w) {
+    const size_t k = static_cast<size_t>(w);
+    if (k >= kUnsteadyWorkKinds) return;
+    ++st().openWork[k];
+    st().workThisFrame[k] = true;
+}
+
+void Stats::EndWork(UnsteadyWork w) {
+    const size_t k = static_cast<size_t>(w);
+    if (k >= kUnsteadyWorkKinds) return;
+    // The frame of End is unsteady too (the work ran in it); an unpaired End is ignored.
+    StatsState& s = st();
+    if (s.openWork[k] > 0) --s.openWork[k];
+    s.workThisFrame[k] = true;
+}
+
+void Stats::NoteWork(UnsteadyWork w) {
+    const size_t k = static_cast<size_t>(w);
+    if (k < kUnsteadyWorkKinds) st().workThisFrame[k] = true;
+}
+
+Stats::SteadyPlay Stats::steadyPlay() { return st().steady; }
+
+Stats::WorkFrames Stats::workFrames(UnsteadyWork w) {
+    const size_t k = static_cast<size_t>(w);
+    return k < kUnsteadyWorkKinds ? st().work[k] : WorkFrames{};
+}
+
+bool Stats::wasLastFrameSteady() { return st().lastSteady; }
 
 void Stats::RecordLoaderWait(double ms) {
     StatsState& s = st();
@@ -135,6 +215,10 @@ uint64_t Stats::peakRssKiB() {
 std::string Stats::ToJson() {
     auto summary = [](const Summary& s) { return nlohmann::json{{"median", s.median}, {"p99", s.p99}, {"max", s.max}}; };
     nlohmann::json counters = nlohmann::json::object();
+    const SteadyPlay steady = steadyPlay();
+    nlohmann::json work = nlohmann::json::object();
+    for (size_t k = 0; k < kUnsteadyWorkKinds; ++k)
+        work[kWorkNames[k]] = {{"frames", st().work[k].frames}, {"allocations", st().work[k].allocations}};
     for (const auto& [n, v] : st().counters) counters[n] = v;
     nlohmann::json doc = {
         {"frames", frames()},
@@ -146,13 +230,26 @@ std::string Stats::ToJson() {
           {"steady_mean", meanSteadyAllocationsPerFrame()},
           {"steady_after_frames", kWarmupFrames},
           {"max", maxAllocationsPerFrame()}}},
+        {"steady_play",
+         {{"definition",
+           "frames that start and end in state Gameplay with no world generation, pool fill, save, room swap or "
+           "portal transfer under way"},
+          {"frames", steady.frames},
+          {"mean", steady.mean()},
+          {"max", steady.maxAllocations},
+          {"frames_with_allocations", steady.framesWithAllocations}}},
+        {"unsteady_work", work},
         {"peak_rss_kib", peakRssKiB()},
         {"counters", counters},
     };
     return doc.dump(2) + "\n";
 }
 
-bool Stats::WriteJson(const std::string& path) { return Files::WriteAtomic(path, ToJson()); }
+bool Stats::WriteJson(const std::string& path) {
+    // Written after the last frame: what follows is no frame's, and is not traced.
+    AllocCounter::SetTracing(false);
+    return Files::WriteAtomic(path, ToJson());
+}
 
 void Stats::Reset() {
     StatsState& s = st();
@@ -162,6 +259,11 @@ void Stats::Reset() {
     s.allocSum = s.allocMax = s.steadyAllocSum = 0;
     s.loaderWaitTotalMs = s.loaderWaitMaxMs = 0.0;
     s.counters.clear();
+    s.inPlay = s.lastSteady = false;
+    s.steady = {};
+    s.openWork = {};
+    s.workThisFrame = {};
+    s.work = {};
 }
 
 }  // namespace gf

@@ -79,6 +79,9 @@ public:
     bool IsChildOf(const Transform* ancestor) const;  // true for itself too
     void DetachChildren();
     const std::vector<Transform*>& children() const { return children_; }
+    // Room for `count` children without growing the list: for pooled objects that take children
+    // while playing (a block's crystal, a train's balls), reserved when they are made.
+    void ReserveChildren(size_t count) { children_.reserve(count); }
 
     // Bumped every time this transform's world matrix may have changed (own or parent change).
     // Drawing code caches against it.

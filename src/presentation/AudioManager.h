@@ -154,6 +154,9 @@ public:
     // Engine reset: switches back to unmuted, no instance.
     static void Reset();
 
+    // Loads the effect clips now (the world's loading), instead of at the first effect played.
+    void PreloadEffectClips() { LoadEffectClips(); }
+
 private:
     // One pooled audio object. `serial` changes every time the slot is taken, so a fade that
     // outlives its sound cannot park the slot's next sound.

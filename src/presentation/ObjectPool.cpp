@@ -5,6 +5,7 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
+#include "platform/Stats.h"
 
 namespace gf {
 
@@ -21,6 +22,9 @@ Transform* ObjectPool::poolParent() {
     if (!parkingObject) {
         GameObject* found = GameObject::Find("Pool");
         parkingObject = found ? found : GameObject::Create("Pool");
+        // Every idle object of every pool is parked here: room for the pools of a busy world,
+        // so that releasing while playing does not grow the list.
+        parkingObject->transform()->ReserveChildren(kParkingRoom);
     }
     return parkingObject->transform();
 }
@@ -61,6 +65,8 @@ bool ObjectPool::HoldsIdle(const GameObject* item) const {
 bool ObjectPool::MakeOne() {
     GameObject* made = creator ? creator() : nullptr;
     if (!made) return false;
+    // Requesters rename what they are handed ("TraversableBlock at 3, 120"): room for that.
+    made->ReserveName(kNameRoom);
     Release(made);
     return true;
 }
@@ -94,18 +100,37 @@ void ObjectPool::DropAll() {
         if (GameObject* item = PopFront()) Destroy(item);
 }
 
+void ObjectPool::ReserveRing(size_t idle) {
+    if (ring.size() >= idle) return;
+    // Unwraps like Push's growth, to the new size at once.
+    std::vector<Ref<GameObject>> grown;
+    grown.reserve(idle);
+    for (size_t i = 0; i < count; ++i) grown.push_back(ring[(head + i) % ring.size()]);
+    grown.resize(idle);
+    ring.swap(grown);
+    head = 0;
+}
+
 void ObjectPool::Fill(int n) {
+    Stats::NoteWork(UnsteadyWork::PoolFill);
     DropAll();
+    // Room for twice what is made: releases of objects made later (an empty pool hands out a
+    // new one) do not grow the ring while playing.
+    ReserveRing(2 * static_cast<size_t>(std::max(n, 8)));
     for (int i = 0; i < n; ++i)
         if (!MakeOne()) return;
 }
 
 Routine ObjectPool::Fill(int n, int yieldEvery) {
+    Stats::NoteWork(UnsteadyWork::PoolFill);
     DropAll();
     co_await TopUp(n, yieldEvery);
 }
 
 Routine ObjectPool::TopUp(int n, int perFrame) {
+    // Every frame of the top-up allocates by design; none of them counts as steady play.
+    const Stats::WorkScope filling(UnsteadyWork::PoolFill);
+    ReserveRing(2 * (count + static_cast<size_t>(std::max(n, 0))));
     const int batch = std::max(1, perFrame);
     for (int made = 0; made < n;) {
         for (int i = 0; i < batch && made < n; ++i, ++made)

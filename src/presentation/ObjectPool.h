@@ -57,11 +57,17 @@ public:
     // The shared parking object "Pool" (found by name, created when missing).
     static Transform* poolParent();
 
+    // Characters of name every pooled object has room for (made with it).
+    static constexpr size_t kNameRoom = 48;
+    // Children "Pool" has room for when it is made.
+    static constexpr size_t kParkingRoom = 8192;
+
 private:
     bool MakeOne();
     void Push(GameObject* item);
     GameObject* PopFront();
     bool HoldsIdle(const GameObject* item) const;
+    void ReserveRing(size_t idle);
     void DropAll();
 
     Creator creator;

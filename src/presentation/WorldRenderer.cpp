@@ -2,26 +2,37 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "app/DisablePrinter.h"
 #include "generation/ChunkGenerator.h"
 #include "generation/DifficultyManager.h"
 #include "generation/EnvironmentManager.h"
+#include "hazards/BlockBreak.h"
+#include "hazards/Pickup.h"
+#include "hazards/ProjectileSpawner.h"
 #include "hazards/ProjectileTrainGenerator.h"
 #include "platform/Camera.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
+#include "platform/Stats.h"
 #include "presentation/AudioManager.h"
 #include "presentation/BackgroundPicker.h"
 #include "presentation/ObjectPool.h"
 #include "presentation/PfxPoolManager.h"
 #include "presentation/PrefabCache.h"
 #include "run/CameraCreepAndFollow.h"
+#include "run/CameraShake.h"
 #include "run/GameplayLoading.h"
+#include "world/BlockElevator.h"
+#include "world/BlockMotion.h"
 #include "world/BreakableBlock.h"
 #include "world/ElevatorBlock.h"
+#include "world/ElevatorRide.h"
+#include "world/EnterableBlock.h"
 #include "world/InputManager.h"
+#include "world/PickupBlock.h"
 #include "world/Player.h"
 #include "world/PlayerBlock.h"
 #include "world/TraversableBlock.h"
@@ -39,6 +50,9 @@ const bool registered = [] {
 // exact kind only; the others count the kind and every kind derived from it.
 struct KindCounts {
     int crates = 0, plainWalkable = 0, floating = 0, elevators = 0, spikes = 0, turrets = 0, plainBreakable = 0;
+    // For the pools the generator does not size: crystal overlays (blocks taking 2 or 3 hits),
+    // doors (each key taken may turn every other key into one) and portals.
+    int crystals = 0, doorsAndKeys = 0, portals = 0;
 };
 
 KindCounts CountKinds(const World& world) {
@@ -51,6 +65,10 @@ KindCounts CountKinds(const World& world) {
         if (b->Is<SpikeBlock>()) ++n.spikes;
         if (b->Is<TurretBlock>()) ++n.turrets;
         if (b->isBase<BreakableBlock>()) ++n.plainBreakable;
+        if (const auto* breakable = dynamic_cast<const BreakableBlock*>(b.get()); breakable && breakable->breakCount >= 2)
+            ++n.crystals;
+        if (b->Is<DoorBlock>() || b->Is<KeyBlock>()) ++n.doorsAndKeys;
+        if (b->Is<PortalBlock>()) ++n.portals;
     }
     return n;
 }
@@ -73,6 +91,8 @@ void BWorldRenderer::Register() {
 void BWorldRenderer::Start() { StartRoutine(BringWorldToLife()); }
 
 Routine BWorldRenderer::BringWorldToLife() {
+    // Generation allocates by design, up to the moment the world is live.
+    std::optional<Stats::WorkScope> generating(std::in_place, UnsteadyWork::WorldGeneration);
     instance = this;
     BGameplayLoading::isLoading = true;
     GameObject* parent = GameObject::Create("regularParent", transform());
@@ -87,7 +107,16 @@ Routine BWorldRenderer::BringWorldToLife() {
 
     World::Instance().AddPlayer();
     const KindCounts counts = CountKinds(World::Instance());
+    // Every visual the world will show goes under the block parent; blocks brought in while
+    // playing (incoming blocks, stops) get the margin.
+    parent->transform()->ReserveChildren(World::Instance().AllBlocksSet().size() + 512);
     BreakableBlock::CrystalPool().Fill(30);
+    // Beyond the first 30, one overlay per crystal of the world, so that play never makes one.
+    StartRoutine(BreakableBlock::CrystalPool().TopUp(counts.crystals - 30, 10));
+    DoorBlock::LoadResources();
+    StartRoutine(DoorBlock::DoorPool()->Fill(counts.doorsAndKeys, 5));
+    PortalBlock::LoadResources();
+    StartRoutine(PortalBlock::PortalPool()->Fill(counts.portals, 5));
     CrateBlock::CratePool().Fill(20);
     StartRoutine(CrateBlock::CratePool().TopUp(counts.crates - 20, 10));
     TraversableBlock::TraversablePool().Fill(30);
@@ -101,10 +130,18 @@ Routine BWorldRenderer::BringWorldToLife() {
         if (record.ElevatorChance.End > 0.0f) {
             StartRoutine(ElevatorBlock::ElevatorPool().Fill(counts.elevators, 5));
             ElevatorBlock::ElevatorMidPool().Fill(15);
+            // Beyond the 15 segments, enough for the rides that can overlap, and their bases
+            // and tops.
+            StartRoutine(ElevatorRide::ReservePieces(10));
         }
         if (record.AllowedHazards.Spikes) StartRoutine(SpikeBlock::SpikePool().Fill(counts.spikes, 20));
         if (record.AllowedHazards.Turret) StartRoutine(TurretBlock::TurretPool().Fill(counts.turrets, 20));
-        if (record.AllowedHazards.Slime) StartRoutine(BProjectileTrainGenerator::SlimeBallPool().Fill(120, 30));
+        if (record.AllowedHazards.Slime) {
+            StartRoutine(BProjectileTrainGenerator::SlimeBallPool().Fill(120, 30));
+            // The rest of what the trains can hold at once, and the trains themselves.
+            StartRoutine(BProjectileTrainGenerator::SlimeBallPool().TopUp(BProjectileTrainGenerator::MaxBallsOut - 120, 30));
+            StartRoutine(BProjectileSpawner::TrainPool().Fill(BProjectileSpawner::MaxTrainsOut, 5));
+        }
     }
     PfxPoolManager::FillPoolForCurrent();
     BreakableBlock::BreakablePool().Fill(50);
@@ -112,17 +149,30 @@ Routine BWorldRenderer::BringWorldToLife() {
     if (Camera* camera = Camera::main())
         if (auto* background = camera->GetComponent<BBackgroundPicker>()) background->CreateBackgroundForEnvironment();
     BCameraCreepAndFollow::Go(Player::PlayerBlock, true);
+    BCameraShake::Instance();  // made now, not at the first shake
     StartRoutine(waitToPrune());
     PrefabCache::LoadAudio();
+    // Loaded now rather than by the first sound of play.
+    BAudioManager::Instance()->PreloadEffectClips();
     StartMusic();
     co_await NextFrame();
 
+    // Coins and keys have no pool: their visuals are made now, hidden, for the sweep to show.
+    StartRoutine(BPickup::MakeVisualsAhead(BlockParent ? BlockParent->transform() : nullptr, 20));
     if (PlayerBlock* player = Player::PlayerBlock.get()) {
         GameObject* visual = player->CreateVisual();
         if (visual && BlockParent) visual->transform()->SetParent(BlockParent->transform(), true);
+        // The character's jump, break and ride behaviours, idle, so that the first of each
+        // while playing finds its component (they are added on first use otherwise).
+        if (visual) {
+            if (!visual->GetComponent<BBlockMotion>()) visual->AddComponent<BBlockMotion>();
+            if (!visual->GetComponent<BBlockBreak>()) visual->AddComponent<BBlockBreak>();
+            if (!visual->GetComponent<BBlockElevator>()) visual->AddComponent<BBlockElevator>();
+        }
     }
     BGameplayLoading::isLoading = false;
     live = true;
+    generating.reset();
     co_await NextFrame();
 
     PlayerBlock* player = Player::PlayerBlock.get();

@@ -6,6 +6,7 @@
 #include "platform/Engine.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
+#include "platform/Stats.h"
 #include "progression/SaveStateLink.h"
 
 namespace gf {
@@ -59,6 +60,7 @@ std::string SaveLoadManager::path() { return std::string(Application::persistent
 void SaveLoadManager::Save() {
     if (saveLoadBlocked_) return;
     GuardScope guard(saveLoadBlocked_);
+    Stats::NoteWork(UnsteadyWork::Save);
     SaveRecord record;
     SaveStateLink::Current().Capture(record);
     WriteRecord(path(), record);

@@ -38,7 +38,8 @@ private:
     Vector3 endPosition;
     float duration = 0.0f;
     float timer = 0.0f;
-    bool done = false;
+    // Idle until SetBlockInMotion: a component added ahead of a first ride does nothing.
+    bool done = true;
     std::function<void()> onStarted;
     std::function<void()> onEnded;
 };

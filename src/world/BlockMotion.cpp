@@ -16,8 +16,13 @@ void BBlockMotion::SetBlockInJumpMotion(GameObject* visual, JumpMotionPacket&& p
     motion->Begin(std::move(packet));
 }
 
+const AnimationCurve& BBlockMotion::DefaultCurve() {
+    static const AnimationCurve curve = BJumpMotion().MotionPath;
+    return curve;
+}
+
 void BBlockMotion::Begin(JumpMotionPacket&& packet) {
-    static const AnimationCurve defaultCurve = BJumpMotion().MotionPath;
+    const AnimationCurve& defaultCurve = DefaultCurve();
     destination_ = packet.Destination;
     duration_ = packet.Time;
     curve_ = packet.Curve ? *packet.Curve : defaultCurve;  // reuses the key storage

@@ -26,7 +26,12 @@ struct JumpMotionPacket {
 
 class BBlockMotion : public Component {
 public:
-    BBlockMotion() = default;
+    // Room for the jump curve copied in by every jump (character curves have a few keys); the
+    // default curve is made with the first motion component, not at its first jump.
+    BBlockMotion() {
+        curve_.Reserve(8);
+        DefaultCurve();
+    }
     BBlockMotion(const BBlockMotion&) = default;
 
     // Starts a jump of `visual`; ignored while it already has one in progress.
@@ -38,6 +43,8 @@ public:
     void Update() override;
 
 private:
+    // The curve of a jump given none: the jump settings' default path.
+    static const AnimationCurve& DefaultCurve();
     void Begin(JumpMotionPacket&& packet);
 
     Vector3 destination_;

@@ -10,6 +10,14 @@
 
 namespace gf {
 
+namespace {
+// A pooled visual takes its crystal overlay as a child while playing: room for it up front.
+GameObject* WithRoomForCrystal(GameObject* visual) {
+    if (visual) visual->transform()->ReserveChildren(visual->transform()->childCount() + 1);
+    return visual;
+}
+}  // namespace
+
 BreakableBlock::BreakableBlock(int32_t bx, uint32_t by, uint32_t count)
     : Block(bx, by), breakCount(std::clamp<uint32_t>(count, 1, 3)) {}
 
@@ -67,7 +75,7 @@ bool BreakableBlock::ReleaseInPool() {
 }
 
 ObjectPool& BreakableBlock::BreakablePool() {
-    static ObjectPool pool([]() -> GameObject* { return Instantiate(BlockTemplates::RandomNormal(1, 6)); },
+    static ObjectPool pool([]() -> GameObject* { return WithRoomForCrystal(Instantiate(BlockTemplates::RandomNormal(1, 6))); },
                            &Block::initBlock);
     return pool;
 }
@@ -88,7 +96,7 @@ GameObject* CrateBlock::CreateVisual(bool forceNonPool) {
 }
 
 ObjectPool& CrateBlock::CratePool() {
-    static ObjectPool pool([]() -> GameObject* { return Instantiate(BlockTemplates::Get(BlockTemplate::Crate1)); },
+    static ObjectPool pool([]() -> GameObject* { return WithRoomForCrystal(Instantiate(BlockTemplates::Get(BlockTemplate::Crate1))); },
                            &Block::initBlock);
     return pool;
 }

@@ -1,6 +1,7 @@
 #include "world/ElevatorBlock.h"
 
 #include "platform/GameObject.h"
+#include "world/BlockElevator.h"
 #include "world/BlockTemplates.h"
 #include "presentation/ObjectPool.h"
 #include "world/World.h"
@@ -38,15 +39,31 @@ GameObject* ElevatorBlock::SetImageToBase() {
         }
     }
     const Vector3 at = BlockSpaceToWorldSpace(x, y);
-    if (GameObject* base = Instantiate(BlockTemplates::Get(BlockTemplate::ElevatorBase))) {
+    if (GameObject* base = ElevatorBasePool().Acquire()) {
         base->transform()->SetPosition(at);
         base->SetName(ClassName());
         TransformHandle = base;
     }
-    GameObject* moving = GameObject::Create("Elevator_Moving");
-    if (GameObject* top = Instantiate(BlockTemplates::Get(BlockTemplate::ElevatorTop), moving->transform()))
-        top->transform()->SetLocalPosition(Vector3::zero());
-    return moving;
+    return ElevatorTopPool().Acquire();
+}
+
+ObjectPool& ElevatorBlock::ElevatorBasePool() {
+    static ObjectPool pool([]() -> GameObject* { return Instantiate(BlockTemplates::Get(BlockTemplate::ElevatorBase)); });
+    return pool;
+}
+
+ObjectPool& ElevatorBlock::ElevatorTopPool() {
+    static ObjectPool pool([]() -> GameObject* {
+        GameObject* moving = GameObject::Create("Elevator_Moving");
+        // The top and the slime segments a ride hangs under it.
+        moving->transform()->ReserveChildren(64);
+        if (GameObject* top = Instantiate(BlockTemplates::Get(BlockTemplate::ElevatorTop), moving->transform()))
+            top->transform()->SetLocalPosition(Vector3::zero());
+        // Its ride (idle until the ride starts it).
+        moving->AddComponent<BBlockElevator>();
+        return moving;
+    });
+    return pool;
 }
 
 }  // namespace gf

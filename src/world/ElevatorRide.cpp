@@ -4,8 +4,11 @@
 #include <vector>
 
 #include "generation/ChunkGenerator.h"
+#include "generation/EnvironmentManager.h"
 #include "platform/Animator.h"
+#include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "platform/Recycler.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/Time.h"
 #include "platform/Transform.h"
@@ -34,8 +37,11 @@ namespace {
 
 constexpr float kBlock = static_cast<float>(GameplayCameraSettings::BlockSize);
 
-// What the ride's start and end steps share; held by both callbacks.
+// What the ride's start and end steps share. The callbacks hold a slot and its generation (small
+// enough for std::function to keep without allocating); a slot is handed out round-robin, so a
+// callback whose slot was taken by a later ride (more than kRideSlots rides at once) does nothing.
 struct RideState {
+    uint32_t generation = 0;
     Ref<BTransit> host;
     std::shared_ptr<Block> stop;
     std::shared_ptr<Block> landingEnterable;  // door or portal above the stop, or none
@@ -47,6 +53,38 @@ struct RideState {
     uint32_t landingRow = 0;
     float offsetY = 0.0f;
 };
+
+constexpr size_t kRideSlots = 4;
+RideState g_rides[kRideSlots];
+size_t g_nextRide = 0;
+
+RideState* NewRide() {
+    RideState& slot = g_rides[g_nextRide];
+    g_nextRide = (g_nextRide + 1) % kRideSlots;
+    const uint32_t generation = slot.generation + 1;
+    slot = RideState{};
+    slot.generation = generation;
+    return &slot;
+}
+
+// The ride a callback was made for, or null once its slot serves another ride.
+struct RideTicket {
+    RideState* ride = nullptr;
+    uint32_t generation = 0;
+    RideState* get() const { return ride && ride->generation == generation ? ride : nullptr; }
+};
+
+const bool kRidesReset = [] {
+    Engine::AddResetHook([] {
+        for (RideState& r : g_rides) {
+            const uint32_t next = r.generation + 1;
+            r = RideState{};
+            r.generation = next;
+        }
+        g_nextRide = 0;
+    });
+    return true;
+}();
 
 void SetLayer(SpriteRenderer* renderer, const char* layer, int order) {
     if (!renderer) return;
@@ -62,7 +100,7 @@ void EndAction() {
     if (BInputManager* input = BInputManager::Instance()) input->EndActionWithoutIdle();
 }
 
-void OnRideStarted(const std::shared_ptr<RideState>& ride) {
+void OnRideStarted(RideState* ride) {
     SetFollowRate(ElevatorRide::RideFollowRate);
     BAudioManager::Instance()->PlayElevatorBurstSFX();
     // Drawn over the slime column.
@@ -80,7 +118,7 @@ Routine EnterAfterRide(BTransit& host, std::shared_ptr<Block> enterable) {
     EndAction();
 }
 
-void OnRideEnded(const std::shared_ptr<RideState>& ride) {
+void OnRideEnded(RideState* ride) {
     BTransit* host = ride->host.get();
     if (host) Tween::DelayedCall(host->gameObject(), ElevatorRide::FollowRateResetDelay,
                                  [] { SetFollowRate(ElevatorRide::DefaultFollowRate); });
@@ -127,7 +165,7 @@ Block* ElevatorRide::FindStop(const World& world, int32_t x, uint32_t y) {
 std::shared_ptr<Block> ElevatorRide::FindOrMakeStop(World& world, int32_t x, uint32_t y) {
     if (Block* found = FindStop(world, x, y)) return found->shared_from_this();
     const uint32_t row = y + MadeStopOffset;
-    auto stop = std::make_shared<TraversableBlock>(x, row);
+    auto stop = std::allocate_shared<TraversableBlock>(RecyclingAllocator<TraversableBlock>(), x, row);
     if (Block* occupant = world.Item(x, row)) stop->ChunkHandle = occupant->ChunkHandle;
     world.AddBlock(stop);
     if (Block* above = world.Item(x, row + 1)) world.RemoveBlock(above, true, 0.0f);
@@ -143,8 +181,26 @@ Routine ElevatorRide::ReportRows(uint32_t rows, float rideTime) {
     }
 }
 
+int ElevatorRide::SegmentsPerRide() {
+    return int((MadeStopOffset + 1) * uint32_t(GameplayCameraSettings::BlockSize)) / ElevatorBlock::ElevatorChunkSize + 1;
+}
+
+int ElevatorRide::SegmentsReserve() { return ElevatorBlock::RidesOut * SegmentsPerRide(); }
+
+Routine ElevatorRide::ReservePieces(int perFrame) {
+    ElevatorBlock::ElevatorBasePool().Fill(ElevatorBlock::RidesOut);
+    ElevatorBlock::ElevatorTopPool().Fill(ElevatorBlock::RidesOut);
+    // Ride curve found or made now, not at the first ride.
+    BBlockElevator::RideCurve();
+    ObjectPool& segments = ElevatorBlock::ElevatorMidPool();
+    co_await segments.TopUp(SegmentsReserve() - int(segments.Count()), perFrame);
+}
+
 Routine ElevatorRide::GrowSlime(Ref<GameObject> top, Ref<GameObject> base, float duration) {
     if (!top || !base) co_return;
+    // The pieces go back to their pools only into the environment they were made for (a ride
+    // into a secret room's door ends after the pools were refilled for the room).
+    const GameEnvironment environment = EnvironmentManager::CurrentEnvironment;
     int segments = 1;
     Ref<GameObject> last = top;
     Animator* topFlow = nullptr;
@@ -183,14 +239,20 @@ Routine ElevatorRide::GrowSlime(Ref<GameObject> top, Ref<GameObject> base, float
     co_await Seconds(SinkTime);
     if (!top) co_return;
     t = top->transform();
+    if (environment != EnvironmentManager::CurrentEnvironment) {
+        // The pools hold the new environment's pieces now: these go, segments and all.
+        Destroy(top.get());
+        if (base) Destroy(base.get());
+        co_return;
+    }
     // Last child first: parking child i takes it out of the list and leaves the indices below it
     // as they were, so the segments are parked in place without a list of their own.
     for (int i = t->childCount() - 1; i >= 1; --i) {
         GameObject* child = t->GetChild(i)->gameObject();
         if (child->name().find("Mid") != std::string::npos) ElevatorBlock::ElevatorMidPool().Release(child);
     }
-    Destroy(top.get());
-    if (base) Destroy(base.get());
+    ElevatorBlock::ElevatorTopPool().Release(top.get());
+    if (base) ElevatorBlock::ElevatorBasePool().Release(base.get());
 }
 
 Routine ElevatorRide::Run(BTransit& host, std::shared_ptr<ElevatorBlock> elevator) {
@@ -201,7 +263,8 @@ Routine ElevatorRide::Run(BTransit& host, std::shared_ptr<ElevatorBlock> elevato
         co_return;
     }
     World& world = World::Instance();
-    auto ride = std::make_shared<RideState>();
+    RideState* ride = NewRide();
+    const RideTicket ticket{ride, ride->generation};
     ride->host = &host;
     ride->column = player->x;
     const uint32_t row = player->y;
@@ -210,6 +273,11 @@ Routine ElevatorRide::Run(BTransit& host, std::shared_ptr<ElevatorBlock> elevato
     if (Block* above = world.Item(ride->column, ride->landingRow); above && above->Is<EnterableBlock>())
         ride->landingEnterable = above->shared_from_this();
     co_await NextFrame();
+    ride = ticket.get();
+    if (!ride) {
+        EndAction();
+        co_return;
+    }
 
     Player::InElevator = true;
     if (BInputManager* input = BInputManager::Instance()) input->ClearQueue();
@@ -234,8 +302,12 @@ Routine ElevatorRide::Run(BTransit& host, std::shared_ptr<ElevatorBlock> elevato
     ElevatorPacket climb;
     climb.Destination = PlayerBlock::PlayerToWorldSpace(ride->column, ride->landingRow) + Vector3(0.0f, ride->offsetY, 0.0f);
     climb.Time = RideTime;
-    climb.OnMotionStarted = [ride] { OnRideStarted(ride); };
-    climb.OnMotionEnded = [ride] { OnRideEnded(ride); };
+    climb.OnMotionStarted = [ticket] {
+        if (RideState* r = ticket.get()) OnRideStarted(r);
+    };
+    climb.OnMotionEnded = [ticket] {
+        if (RideState* r = ticket.get()) OnRideEnded(r);
+    };
     BBlockElevator::SetBlockInMotion(visual, std::move(climb));
 
     ElevatorPacket lift;

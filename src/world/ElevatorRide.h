@@ -49,6 +49,15 @@ struct ElevatorRide {
     // Reports +1 to the score `rows` times: the first at once, then one every
     // (rideTime / rows) * 0.5 game seconds.
     static Routine ReportRows(uint32_t rows, float rideTime);
+
+    // Slime segments one ride can hang (it climbs at most MadeStopOffset + 1 rows), and what the
+    // rides that can overlap need: the pools hold this much so that no ride makes a piece.
+    static int SegmentsPerRide();
+    static int SegmentsReserve();
+    // Tops the segment pool up to SegmentsReserve (perFrame a frame) and fills the base and top
+    // pools for the current environment. Called after the segment pool's own fill of a world
+    // or a secret room.
+    static Routine ReservePieces(int perFrame);
     // The slime column between the rising top and the base picture, grown for `duration`
     // seconds, then sunk and disposed of (segments back to ElevatorMidPool, top and base
     // destroyed).

@@ -9,6 +9,7 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
+#include "platform/Stats.h"
 #include "platform/Transform.h"
 #include "presentation/AudioManager.h"
 #include "presentation/BackgroundPicker.h"
@@ -19,6 +20,7 @@
 #include "run/CameraCreepAndFollow.h"
 #include "run/GameStateManager.h"
 #include "world/ElevatorBlock.h"
+#include "world/ElevatorRide.h"
 #include "world/EnterableBlock.h"
 #include "world/Player.h"
 #include "world/PlayerBlock.h"
@@ -84,6 +86,7 @@ void SpecialRoomSwap::StartSong() {
 }
 
 Routine SpecialRoomSwap::CreateSpecialRoomWorld() {
+    const Stats::WorkScope swapping(UnsteadyWork::RoomSwap);
     if (World::InSpecial || mainWorld) co_return;
     World& main = World::Instance();
     const std::shared_ptr<PlayerBlock> character = Player::PlayerBlock;
@@ -107,6 +110,8 @@ Routine SpecialRoomSwap::CreateSpecialRoomWorld() {
 
     RoutineRunner::Instance().StartRoutine(
         ElevatorBlock::ElevatorMidPool().Fill(ElevatorSegments, ElevatorSegmentsPerFrame));
+    // Then the rest the rides can need, and their bases and tops, once the fill is through.
+    RoutineRunner::Instance().StartRoutine(ElevatorRide::ReservePieces(ElevatorSegmentsPerFrame));
     PfxPoolManager::FillPoolForSpcial();
     ReplaceBackground();
 
@@ -146,6 +151,7 @@ Routine SpecialRoomSwap::CreateSpecialRoomWorld() {
 }
 
 Routine SpecialRoomSwap::DestroySpecialRoomWorld() {
+    const Stats::WorkScope swapping(UnsteadyWork::RoomSwap);
     if (!mainWorld) {
         co_await NextFrame();
         co_return;
@@ -161,6 +167,8 @@ Routine SpecialRoomSwap::DestroySpecialRoomWorld() {
 
     RoutineRunner::Instance().StartRoutine(
         ElevatorBlock::ElevatorMidPool().Fill(ElevatorSegments, ElevatorSegmentsPerFrame));
+    // Then the rest the rides can need, and their bases and tops, once the fill is through.
+    RoutineRunner::Instance().StartRoutine(ElevatorRide::ReservePieces(ElevatorSegmentsPerFrame));
     ReplaceBackground();
 
     World::Instance().DestroyWorld();

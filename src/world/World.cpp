@@ -54,6 +54,9 @@ const bool registered = [] {
 }();
 }  // namespace
 
+// Room for the blocks of one column a prune drops, so that pruning while playing allocates nothing.
+World::World() { pruneScratch.reserve(256); }
+
 World& World::Instance() {
     auto& slot = InstanceSlot();
     if (!slot) slot = std::make_unique<World>();

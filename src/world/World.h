@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/Recycler.h"
 #include "world/Block.h"
 
 namespace gf {
@@ -38,12 +39,22 @@ public:
 
 private:
     std::vector<std::shared_ptr<Block>> items;
-    std::unordered_map<const Block*, size_t> index;
+    // Nodes recycled: blocks come and go while playing (incoming blocks, pruning).
+    std::unordered_map<const Block*, size_t, std::hash<const Block*>, std::equal_to<const Block*>,
+                       RecyclingAllocator<std::pair<const Block* const, size_t>>>
+        index;
 };
 
 class World {
 public:
-    using Column = std::unordered_map<uint32_t, std::shared_ptr<Block>>;
+    // Cells and columns are recycled node memory (see Recycler.h): adding a block while playing
+    // reuses the node of one pruned before.
+    using Column = std::unordered_map<uint32_t, std::shared_ptr<Block>, std::hash<uint32_t>, std::equal_to<uint32_t>,
+                                      RecyclingAllocator<std::pair<const uint32_t, std::shared_ptr<Block>>>>;
+    using Columns = std::unordered_map<int32_t, Column, std::hash<int32_t>, std::equal_to<int32_t>,
+                                       RecyclingAllocator<std::pair<const int32_t, Column>>>;
+
+    World();
 
     // The live grid; created empty on first access.
     static World& Instance();
@@ -52,7 +63,7 @@ public:
     // True while the secret room replaces the grid (set by the swap).
     static inline bool InSpecial = false;
 
-    const std::unordered_map<int32_t, Column>& Blocks() const { return blocks; }
+    const Columns& Blocks() const { return blocks; }
     // Existing columns in creation order.
     const std::vector<int32_t>& ColumnOrder() const { return columnOrder; }
     const BlockSet& AllBlocksSet() const { return allBlocks; }
@@ -109,7 +120,7 @@ private:
     Column& ColumnFor(int32_t x);
     void DropColumnIfEmpty(int32_t x);
 
-    std::unordered_map<int32_t, Column> blocks;
+    Columns blocks;
     std::vector<int32_t> columnOrder;
     BlockSet allBlocks;
     // PruneChunks' list of one column's blocks to drop; a member so its capacity survives the

@@ -7,6 +7,7 @@
 #include "generation/ChunkGenerator.h"
 #include "generation/DifficultyManager.h"
 #include "generation/EnvironmentManager.h"
+#include "hazards/ProjectileSpawner.h"
 #include "hazards/ProjectileTrainGenerator.h"
 #include "presentation/ObjectPool.h"
 #include "world/ElevatorBlock.h"
@@ -192,6 +193,7 @@ TEST_F(WorldRendererTest, PrefillsTheSlimeAndElevatorPoolsOnlyWhenTheRecordUsesT
         ObjectPool& slime = BProjectileTrainGenerator::SlimeBallPool();
         ObjectPool& segments = ElevatorBlock::ElevatorMidPool();
         slime.Fill(0);
+        BProjectileSpawner::TrainPool().Fill(0);
         segments.Fill(0);
         GameObject* holder = GameObject::Create("DifficultyManager");
         holder->AddComponent<BDifficultyManager>()->GameDifficulty = {record};
@@ -200,8 +202,15 @@ TEST_F(WorldRendererTest, PrefillsTheSlimeAndElevatorPoolsOnlyWhenTheRecordUsesT
         ASSERT_TRUE(BWorldRenderer::Instance() && BWorldRenderer::Instance()->IsLive());
         EXPECT_GT(World::Instance().AllBlocksSet().size(), 50u);
         RunFrames(3);  // the slime balls come 30 a frame
-        EXPECT_EQ(slime.Count(), used ? 120u : 0u);
-        EXPECT_EQ(segments.Count(), used ? 15u : 0u);
+        EXPECT_GE(slime.Count(), used ? 120u : 0u);
+        EXPECT_GE(segments.Count(), used ? 15u : 0u);
+        // Then the reserve on top: every ball the trains can hold at once, and the segments of
+        // the rides that can overlap.
+        RunFrames(10);
+        EXPECT_EQ(slime.Count(), used ? size_t(BProjectileTrainGenerator::MaxBallsOut) : 0u);
+        EXPECT_EQ(BProjectileSpawner::TrainPool().Count(), used ? size_t(BProjectileSpawner::MaxTrainsOut) : 0u);
+        if (used) EXPECT_GT(segments.Count(), 15u);
+        else EXPECT_EQ(segments.Count(), 0u);
         Engine::Reset();
         EngineTest::SetUp();
         EnvironmentTemplates::Register();

@@ -22,6 +22,9 @@ struct State {
     bool pressing = false;
     int dragThreshold = 10;
     std::vector<UIRaycastHit> hits;
+
+    // Room for every hit of a crowded screen: a tap allocates nothing.
+    State() { hits.reserve(1024); }
 };
 
 State& S() {
@@ -256,6 +259,7 @@ bool EventSystem::PressButton(std::string_view name) {
 }
 
 void EventSystem::Poll() {
+    S();  // made (with its room) before the first tap, not by it
     Canvas::UpdateCanvases();
     const std::span<const PointerEvent> events = Input::pointerEvents();
     for (size_t i = 0; i < events.size(); ++i) {

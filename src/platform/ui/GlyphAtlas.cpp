@@ -39,6 +39,7 @@ void GlyphAtlas::Reset() { Holder().reset(); }
 
 GlyphAtlas::GlyphAtlas() {
     glyphs_.reserve(4096);
+    shelves_.reserve(256);
     Rebuild(kInitialSize);
 }
 

@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/Recycler.h"
+
 namespace gf {
 
 class FontFace;
@@ -51,7 +53,11 @@ private:
     int size_ = 1024;
     std::vector<uint8_t> coverage_;
     std::vector<Shelf> shelves_;
-    std::unordered_map<uint64_t, AtlasGlyph> glyphs_;
+    // Nodes from the recycler's stock: a glyph seen for the first time while playing (a new
+    // digit of the score) allocates nothing.
+    std::unordered_map<uint64_t, AtlasGlyph, std::hash<uint64_t>, std::equal_to<uint64_t>,
+                       RecyclingAllocator<std::pair<const uint64_t, AtlasGlyph>>>
+        glyphs_;
     uint32_t generation_ = 0;
     int dirtyMinY_ = 0, dirtyMaxY_ = -1;  // coverage rows not yet in the texture
     std::shared_ptr<Texture> texture_;

@@ -49,6 +49,12 @@ public:
     // Parses a colour value as written after "color=" ("#rrggbb", "#rrggbbaa" or a name).
     static bool ParseColor(std::span<const char32_t> value, Color& out);
 
+    // Room for a text of `characters` code points (see TextLayout::Reserve).
+    void Reserve(size_t characters) {
+        chars_.reserve(characters);
+        styles_.reserve(8);
+    }
+
 private:
     struct Open {
         enum class Kind : uint8_t { Bold, Italic, Color, Size } kind;

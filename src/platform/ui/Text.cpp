@@ -13,12 +13,22 @@ namespace gf {
 namespace {
 
 // Scratch buffers of the draw path (main thread only); they keep their capacity.
+// Room for a long text up front: the scratch lists never grow while playing.
+constexpr size_t kScratchQuads = 2048;
 std::vector<Vertex>& VertexScratch() {
-    static std::vector<Vertex> v;
+    static std::vector<Vertex> v = [] {
+        std::vector<Vertex> made;
+        made.reserve(4 * kScratchQuads);
+        return made;
+    }();
     return v;
 }
 std::vector<uint16_t>& IndexScratch() {
-    static std::vector<uint16_t> i;
+    static std::vector<uint16_t> i = [] {
+        std::vector<uint16_t> made;
+        made.reserve(6 * kScratchQuads);
+        return made;
+    }();
     return i;
 }
 

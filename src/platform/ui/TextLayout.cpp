@@ -219,7 +219,37 @@ float TextLayout::BreakLines(float basePx, float maxWidth, bool wrap, const Font
     return h;
 }
 
+void TextLayout::Reserve(size_t n) {
+    decoded_.reserve(n);
+    codepoints_.reserve(n);
+    rich_.Reserve(n);
+    visCp_.reserve(n);
+    visSrc_.reserve(n);
+    visStyle_.reserve(n);
+    visFace_.reserve(n);
+    visSlant_.reserve(n);
+    visLevel_.reserve(n);
+    visAdvance_.reserve(n);
+    visGlyphBegin_.reserve(n);
+    visGlyphCount_.reserve(n);
+    glyphs_.reserve(n);
+    paras_.reserve(4);
+    work_.reserve(4);
+    order_.reserve(n);
+    bidiTypes_.reserve(n);
+    bidiBrackets_.reserve(n);
+    bidiLevels_.reserve(n);
+    placed_.reserve(n);
+    srcEndX_.reserve(n);
+    lines_.reserve(4);
+    characters_.reserve(n + 1);
+    quads_.reserve(n);
+    styleColors_.reserve(8);
+}
+
 bool TextLayout::Populate(std::string_view text, const TextGenerationSettings& s) {
+    // Only the first call, or a text longer than any before, changes a capacity.
+    Reserve(std::max(kReservedCharacters, text.size()));
     lines_.clear();
     characters_.clear();
     quads_.clear();

@@ -121,6 +121,12 @@ private:
     struct Line { int visBegin, visEnd, srcStart, para; float width, maxSize; bool forced; };
     struct Glyph { uint32_t index; float advance, xOffset, yOffset; };  // em fractions
 
+    // Room for a text of `characters` code points in every list a layout fills, so that a text
+    // that changes while playing (a counter gaining a digit) does not grow them. Populate
+    // reserves at least kReservedCharacters on its first call.
+    static constexpr size_t kReservedCharacters = 32;
+    void Reserve(size_t characters);
+
     void Itemize(const Font& font, const TextGenerationSettings& s);
     void Shape();
     float SizePx(int vis, float basePx) const;

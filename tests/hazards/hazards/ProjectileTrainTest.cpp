@@ -146,6 +146,42 @@ TEST_F(Trains, NoTrainsWithoutSlimeOrOutsideGameplay) {
     EXPECT_EQ(spawner->helperAssets.size(), 1u);
 }
 
+TEST_F(Trains, AnEmptiedTrainGoesBackToThePoolAndTheNextTrainReusesItAfresh) {
+    UseSlime(true, 1.1f);
+    BProjectileTrainGenerator::SlimeBallPool().Fill(0);
+    BProjectileSpawner::TrainPool().Fill(0);
+    auto* spawner = GameObject::Create("ProjectileSpawner")->AddComponent<BProjectileSpawner>();
+    Ref<GameObject> train = spawner->CreateTrain(15);
+    ASSERT_TRUE(train);
+    RunFrames(2);
+    auto* generator = train->GetComponent<BProjectileTrainGenerator>();
+    ASSERT_EQ(generator->Balls().size(), 30u);
+    EXPECT_NEAR(generator->speed, 330.0f, 1e-3f);
+    const size_t idleBalls = BProjectileTrainGenerator::SlimeBallPool().Count();
+
+    // Left well below: balls and train are parked, and the spawner no longer lists the train
+    // (so a room visit's SetTrainsActive(true) cannot wake it under "Pool").
+    characterObject()->transform()->SetPosition(Vector3(feet().x, train->transform()->position().y + 8.0f * kBlock + 1.0f, 0.0f));
+    RunFrames(2);
+    EXPECT_FALSE(train->activeSelf());
+    EXPECT_TRUE(spawner->helperAssets.empty());
+    EXPECT_EQ(BProjectileSpawner::TrainPool().Count(), 1u);
+    EXPECT_EQ(BProjectileTrainGenerator::SlimeBallPool().Count(), idleBalls + 30);
+    BProjectileSpawner::SetTrainsActive(true);
+    EXPECT_FALSE(train->activeSelf());
+
+    // The next train is the same object, set up again: fresh balls, the speed scaled once.
+    GameObject* next = spawner->CreateTrain(40);
+    EXPECT_EQ(next, train.get());
+    ASSERT_EQ(spawner->helperAssets.size(), 1u);
+    EXPECT_TRUE(next->activeSelf());
+    EXPECT_FLOAT_EQ(next->transform()->position().y, Block::BlockSpaceToWorldSpace(0, 40).y);
+    EXPECT_EQ(generator->Balls().size(), 30u);
+    EXPECT_FALSE(generator->inRange);
+    EXPECT_NEAR(generator->speed, 330.0f, 1e-3f) << "not sped up twice";
+    EXPECT_EQ(BProjectileSpawner::TrainPool().Count(), 0u);
+}
+
 struct LayoutCase {
     float slimeDifficulty;
     int32_t interval;

@@ -47,8 +47,20 @@ TEST_F(CoinsFromCratesTest, EveryCratePaysOneToFourCoinsEachCountedOnLanding) {
     EXPECT_EQ(BCoinsFromCrates::Pool->Count(), static_cast<size_t>(total)) << "every coin went back to the pool";
 
     RunSeconds(2.1f);
-    for (const auto& crate : crates) EXPECT_FALSE(crate) << "the holder lives three seconds";
+    for (const auto& crate : crates)
+        EXPECT_TRUE(!crate || !crate->gameObject()->activeInHierarchy()) << "the holder is done after three seconds";
     EXPECT_EQ(Player::CoinCount(), static_cast<uint32_t>(total));
+
+    // The next crates reuse the parked holders, and each pays afresh.
+    Ref<BCoinsFromCrates> again = BCoinsFromCrates::SpawnAt(Vector3(0.0f, 300.0f, 0.0f));
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(std::any_of(crates.begin(), crates.end(), [&](const auto& c) { return c.get() == again.get(); }));
+    RunFrames(1);
+    EXPECT_TRUE(again->gameObject()->activeInHierarchy());
+    EXPECT_EQ(again->gameObject()->transform()->childCount(), static_cast<size_t>(again->coinsDrawn()));
+    EXPECT_EQ(again->coinsLanded(), 0);
+    RunSeconds(1.0f);
+    EXPECT_EQ(Player::CoinCount(), static_cast<uint32_t>(total + again->coinsDrawn()));
 }
 
 TEST_F(CoinsFromCratesTest, BreakingACrateBurstsIntoCoins) {

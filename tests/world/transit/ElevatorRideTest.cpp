@@ -7,6 +7,8 @@
 #include "generation/ChunkGenerator.h"
 #include "run/GameStateManager.h"
 #include "run/TutorialController.h"
+#include "presentation/EnvironmentTemplates.h"
+#include "presentation/ObjectPool.h"
 #include "world/BreakableBlock.h"
 #include "world/ElevatorBlock.h"
 #include "world/ElevatorRide.h"
@@ -129,6 +131,43 @@ TEST_F(ElevatorRideTest, ARideClimbsToTheCellAboveTheStopAndScoresOneRowPerRowCl
         EXPECT_LT(early, c.expectedScore) << "the rows are reported one by one, not at once";
         EXPECT_FALSE(World::Instance().AllBlocksSet().Contains(elevator.get())) << "the elevator left the grid";
     }
+}
+
+// The parked "Elevator_Moving" under "Pool", or null.
+GameObject* ParkedTop() {
+    for (Transform* t : ObjectPool::poolParent()->children())
+        if (t->gameObject()->name() == "Elevator_Moving") return t->gameObject();
+    return nullptr;
+}
+
+TEST_F(ElevatorRideTest, TheRidesPiecesGoBackToTheirPoolsOnceTheSlimeHasSunkAndServeTheNextRide) {
+    EnvironmentTemplates::Register();  // the real base, top and segment templates
+    ElevatorBlock::ElevatorBasePool().Fill(0);
+    ElevatorBlock::ElevatorTopPool().Fill(0);
+    Put<TraversableBlock>(0, 8);
+    Ride();
+    ASSERT_TRUE(RunUntil([] { return Player::InElevator; }, 120));
+    RunUntilIdle();
+    EXPECT_EQ(ElevatorBlock::ElevatorTopPool().Count(), 0u) << "still sinking";
+    RunSeconds(ElevatorRide::SinkDelay + ElevatorRide::SinkTime + 0.5f);
+    EXPECT_EQ(ElevatorBlock::ElevatorTopPool().Count(), 1u);
+    EXPECT_EQ(ElevatorBlock::ElevatorBasePool().Count(), 1u);
+    Ref<GameObject> top = ParkedTop();
+    ASSERT_TRUE(top);
+    EXPECT_FALSE(top->activeSelf());
+    EXPECT_EQ(top->transform()->childCount(), 1) << "the segments went back to their own pool";
+
+    // The next ride takes the same top (and makes none), at its own elevator.
+    Build();
+    Put<TraversableBlock>(0, 8);
+    Ride();
+    ASSERT_TRUE(RunUntil([] { return Player::InElevator; }, 120));
+    RunFrames(2);
+    EXPECT_TRUE(top->activeSelf());
+    EXPECT_EQ(ElevatorBlock::ElevatorTopPool().Count(), 0u);
+    EXPECT_NEAR(top->transform()->position().x, Block::BlockSpaceToWorldSpace(0, 0).x, 1e-3f);
+    RunUntilIdle();
+    EXPECT_EQ(player->y, 9u);
 }
 
 TEST_F(ElevatorRideTest, ReportsAreSpreadOverHalfTheRide) {

@@ -14,6 +14,7 @@ struct AppState {
     bool quitRequested = false;
     bool focused = true;
     bool paused = false;
+    int targetFrameRate = -1;
 };
 
 AppState& app() {
@@ -58,12 +59,15 @@ bool Application::isPaused() { return app().paused; }
 void Application::SetFocused(bool focused) { app().focused = focused; }
 void Application::SetPaused(bool paused) { app().paused = paused; }
 const char* Application::version() { return GF_VERSION; }
+int Application::targetFrameRate() { return app().targetFrameRate; }
+void Application::SetTargetFrameRate(int framesPerSecond) { app().targetFrameRate = framesPerSecond > 0 ? framesPerSecond : -1; }
 
 void Application::Reset() {
     AppState& s = app();
     s.quitRequested = false;
     s.focused = true;
     s.paused = false;
+    s.targetFrameRate = -1;
 }
 
 }  // namespace gf

@@ -28,10 +28,17 @@ public:
     // "0.1.0"
     static const char* version();
 
+    // Frames per second the game asks for; -1 (the default, and any value <= 0): no request.
+    // Neither backend paces on it: headless steps a fixed 1/60 s per frame whatever it says, and
+    // the desktop backend presents with vsync, so frames come at the display's refresh rate (60
+    // on the usual monitor, more on a faster one).
+    static int targetFrameRate();
+    static void SetTargetFrameRate(int framesPerSecond);
+
     // ---- engine side ----
     static void SetFocused(bool focused);
     static void SetPaused(bool paused);
-    static void Reset();  // quit request cleared, focused, not paused (data path kept)
+    static void Reset();  // quit request cleared, focused, not paused, no frame rate asked (data path kept)
 };
 
 }  // namespace gf

@@ -59,6 +59,10 @@ struct RunServices {
     std::function<void(std::string_view scene)> FadeToScene;
     // Starts the scene's fade-in when a state manager starts outside play.
     std::function<void()> FadeIn;
+    // Same-scene fade: to black, onDark (a routine waited for to its end; one that returns no
+    // routine is a plain action), back to clear, onClear. False when the fade was refused
+    // because a fade half is running. Unset: the scene has no scene manager.
+    std::function<bool(std::function<Routine()> onDark, std::function<Routine()> onClear)> StartFade;
     // Run tear-down steps of other parts: leaving the secret room (a routine waited for), the
     // hazard spawner.
     std::function<Routine()> DestroySpecialRoomWorld;

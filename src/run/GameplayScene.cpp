@@ -3,7 +3,9 @@
 #include <memory>
 
 #include "app/CurtainsCanvas.h"
+#include "app/AppInit.h"
 #include "app/LoadingScreen.h"
+#include "app/SceneManager.h"
 #include "app/RunStats.h"
 #include "generation/DifficultyManager.h"
 #include "generation/EnvironmentManager.h"
@@ -18,6 +20,7 @@
 #include "platform/GameObject.h"
 #include "platform/Resources.h"
 #include "platform/SceneManager.h"
+#include "platform/Stats.h"
 #include "platform/Sprite.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/media/AudioClip.h"
@@ -149,6 +152,11 @@ void BuildGameplayScene() {
     // The audio manager keeps its own persistent "GameManager" object; made first so that it
     // never adopts (and keeps alive) an object of this scene.
     BAudioManager::Instance();
+    // The fades (the door's, the state manager's scene changes) and the frame rate. Made before
+    // the state manager, whose start may ask for the scene's fade-in.
+    GameObject* fades = GameObject::Create("SceneManager");
+    fades->AddComponent<BSceneManager>();
+    fades->AddComponent<BAppInit>();
     GameObject* manager = GameObject::Create("GameStateManager");
     auto* state = manager->AddComponent<BGameStateManager>();
     state->GameOverJingle = Resources::Load<AudioClip>("Audio/sfx_gameover_jingle");
@@ -202,6 +210,7 @@ void BuildGameplayScene() {
 
 void RegisterGameplayScene() {
     BCountdownCallback::RegisterTemplate();
+    BSceneManager::RegisterTemplate();
     SceneManager::RegisterScene("Gameplay", BuildGameplayScene);
 }
 
@@ -211,6 +220,8 @@ void InstallGameplay() {
     RunStats::Install();
     EnvironmentTemplates::Register();
     BWorldRenderer::Register();
+    // "Steady play" in --stats: frames of the run in state Gameplay.
+    Stats::SetPlayProbe([] { return BGameStateManager::CurrentGameState() == GameState::Gameplay; });
 }
 
 }  // namespace gf

@@ -6,6 +6,7 @@
 // world renderer loads its catalogue):
 //   "TextLocalizationManager"  the localization manager (kept through scene loads)
 //   "GameManager"              (persistent, tag "GameManager") the audio manager, made if missing
+//   "SceneManager"             BSceneManager (the door's fade, fading scene changes), BAppInit
 //   "GameStateManager"         BGameStateManager, BPauseHelper, a listener
 //   "Main Camera"              tag "MainCamera": Camera, background picker; child "Crane"
 //                              (inactive) for the intro
@@ -20,7 +21,7 @@
 // and, made before the loader, the curtains canvas: closed at start; the loader opens them.
 namespace gf {
 
-// Registers the scene and the countdown template.
+// Registers the scene, the countdown template and the fade overlay template.
 // Call once at start-up before any other scene is registered so that a plain launch starts here.
 void RegisterGameplayScene();
 

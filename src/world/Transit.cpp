@@ -31,7 +31,7 @@ const bool registered = [] {
     return true;
 }();
 
-// One half of the door's fade (the scene manager's fade time), real seconds.
+// One half of the door's fade without a scene manager (its fade time), real seconds.
 constexpr float kFadeHalf = 0.5f;
 constexpr float kMusicFadeOut = 0.3f;
 constexpr float kDoorShrinkTime = 0.75f;
@@ -48,6 +48,7 @@ void BTransit::Reset() {
     HazardSpawnersHook = nullptr;
     HandlePortalEntered.Clear();
     HandleElevatorRideStarted.Clear();
+    HandleSecretRoomEntered.Clear();
 }
 
 void BTransit::Awake() {
@@ -124,9 +125,28 @@ void BTransit::EnterDoor(DoorBlock& door) {
     PlaySfx(DoorOpen);
     BAudioManager::Instance()->StopMusic(kMusicFadeOut);
     StartRoutine(DoorFade(leavingRoom));
+    if (!leavingRoom) HandleSecretRoomEntered.Invoke();
 }
 
 Routine BTransit::DoorFade(bool leavingRoom) {
+    std::function<Routine()> dark =
+        leavingRoom ? &SpecialRoomSwap::DestroySpecialRoomWorld : &SpecialRoomSwap::CreateSpecialRoomWorld;
+    const Ref<BTransit> self = this;
+    std::function<Routine()> clear = [self] {
+        BGameStateManager::SetCurrentGameState(GameState::Gameplay);
+        if (BTransit* transit = self.get()) transit->PlaySfx(transit->DoorClose);
+        return Routine();
+    };
+    for (;;) {
+        const auto& startFade = BGameStateManager::Services.StartFade;
+        if (!startFade) break;
+        if (startFade(dark, clear)) co_return;
+        co_await NextFrame();
+    }
+    co_await DoorFadeWithoutOverlay(leavingRoom);
+}
+
+Routine BTransit::DoorFadeWithoutOverlay(bool leavingRoom) {
     co_await RealSeconds(kFadeHalf);
     // Dark step: the world swap into the secret room or back out of it.
     if (leavingRoom) co_await SpecialRoomSwap::DestroySpecialRoomWorld();

@@ -69,6 +69,8 @@ public:
     // starts. For observers such as the run statistics; cleared by Reset.
     static inline Event<> HandlePortalEntered;
     static inline Event<> HandleElevatorRideStarted;
+    // Raised when a main-world door takes a key and its fade into a secret room starts.
+    static inline Event<> HandleSecretRoomEntered;
 
     // ---- operations ----
     // End of a move (or of a ride) that lands in a door's or portal's cell.
@@ -94,10 +96,16 @@ public:
 
 private:
     void EnterDoor(DoorBlock& door);
-    // The door's fade, real seconds: half a second to dark, the room swap's step (into the room,
-    // or out of it when leavingRoom), half a second back, then state Gameplay and the door-close
-    // sound.
+    // The door's fade: to dark, the room swap (into the room, or out of it when leavingRoom),
+    // back to clear, then state Gameplay and the door-close sound. Runs as the scene manager's
+    // same-scene fade (BGameStateManager::Services.StartFade, game time); a request refused
+    // because a fade half is still running is asked again each frame until it is taken, since a
+    // dropped door fade would leave the run in Transition for good. Without a scene manager
+    // (worlds built by tests) only the timing remains: half a second of real time on each side
+    // of the swap, nothing drawn.
     Routine DoorFade(bool leavingRoom);
+    // The timing-only fallback of DoorFade.
+    Routine DoorFadeWithoutOverlay(bool leavingRoom);
 
     static inline BTransit* instance = nullptr;
 };

@@ -1,9 +1,12 @@
 #include "app/AutoPlay.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "generation/DifficultyManager.h"
 #include "generation/IncomingBlockSpawner.h"
+#include "hazards/ProjectileSpawner.h"
+#include "hazards/ProjectileTrainGenerator.h"
 #include "platform/Animator.h"
 #include "platform/Camera.h"
 #include "platform/GameObject.h"
@@ -77,6 +80,7 @@ void BAutoPlay::FeedPendingTap() {
 PlannerView BAutoPlay::ReadView() {
     PlannerView view;
     view.reactionSeconds = 0.5f * (MinReaction + MaxReaction);
+    view.waitSeconds = StandStillRecheck;
     const Camera* camera = Camera::main();
     const float halfHeight = camera ? camera->orthographicSize : Camera::kDefaultOrthographicSize;
     view.halfScreenRows = halfHeight / kBlock;
@@ -108,22 +112,88 @@ PlannerView BAutoPlay::ReadView() {
     view.elevatorRides = static_cast<bool>(BInputManager::Hooks.StartElevatorRide);
     view.enterables = static_cast<bool>(BInputManager::Hooks.EngageEnterableBlock);
     view.keys = Player::KeyCount();
+    view.inRoom = World::InSpecial;
     view.ironFist = Player::IsBadgeUsable(BoostBadge::IronFist);
     return view;
 }
 
-void BAutoPlay::MarkIncoming(int32_t x, int32_t y) {
+void BAutoPlay::TrackReticles(int32_t x, int32_t y) {
     if (!incoming) incoming = GameObject::FindObjectOfType<BIncomingBlockSpawner>();
     const BIncomingBlockSpawner* spawner = incoming.get();
-    if (!spawner || spawner->PendingCount() == 0) return;
-    // Only the cells the next few taps can reach: three columns each way, a drop's depth below.
-    for (int32_t cx = x - 3; cx <= x + 3; ++cx) {
-        for (int32_t cy = std::max(0, y - 10); cy <= y + 3; ++cy) {
+    if (!spawner || spawner->PendingCount() == 0) {
+        reticleCount = 0;
+        return;
+    }
+    // Forget reticles that are gone (landed or cancelled).
+    int kept = 0;
+    for (int i = 0; i < reticleCount; ++i) {
+        const SeenReticle& r = reticles[size_t(i)];
+        if (spawner->IsBeingAdded(r.x, uint32_t(r.y))) reticles[size_t(kept++)] = r;
+    }
+    reticleCount = kept;
+    const float now = Time::time();
+    // The drop lands 0.9 of IncomeTime after its blink: half of it flying in, 0.4 falling.
+    const float fall = 0.9f * spawner->IncomeTime;
+    for (int32_t cx = x - kReticleColumns; cx <= x + kReticleColumns; ++cx) {
+        for (int32_t cy = std::max(0, y - kReticleRowsBelow); cy <= y + kReticleRowsAbove; ++cy) {
             if (!spawner->IsBeingAdded(cx, uint32_t(cy))) continue;
-            GridCell cell = snapshot.Get(cx, cy);
-            cell.incoming = true;
-            snapshot.Set(cx, cy, cell);
+            bool known = false;
+            for (int i = 0; i < reticleCount && !known; ++i) known = reticles[size_t(i)].x == cx && reticles[size_t(i)].y == cy;
+            if (known || reticleCount >= kReticlesKept) continue;
+            const bool own = cx == x && cy == y;
+            const float blink = own ? spawner->ReticuleBlinkTime : BIncomingBlockSpawner::QuickBlinkTime;
+            // Seen at most a frame late.
+            reticles[size_t(reticleCount++)] = {cx, cy, now - Time::deltaTime() + blink + fall};
         }
+    }
+}
+
+void BAutoPlay::MarkIncoming() {
+    const float now = Time::time();
+    for (int i = 0; i < reticleCount; ++i) {
+        const SeenReticle& r = reticles[size_t(i)];
+        GridCell cell = snapshot.Get(r.x, r.y);
+        cell.incoming = true;
+        cell.strike = StrikeWindow::Make(r.lands - now, -1.0f, 0.0f);
+        snapshot.Set(r.x, r.y, cell);
+    }
+}
+
+void BAutoPlay::AddTrains(int32_t y) {
+    if (!trains) trains = GameObject::FindObjectOfType<BProjectileSpawner>();
+    const BProjectileSpawner* spawner = trains.get();
+    if (!spawner) return;
+    const float column0 = Block::BlockSpaceToWorldSpace(0, 0).x;
+    const float row0 = Block::BlockSpaceToWorldSpace(0, 0).y;
+    for (const Ref<GameObject>& asset : spawner->helperAssets) {
+        const GameObject* object = asset.get();
+        if (!object || !object->activeInHierarchy()) continue;
+        const BProjectileTrainGenerator* train = object->GetComponent<BProjectileTrainGenerator>();
+        if (!train || !train->inRange || train->Balls().empty()) continue;
+        const int32_t row = static_cast<int32_t>(std::lround((object->transform()->position().y - row0) / kBlock));
+        // Rows a plan can reach (a drop, or taps and a ride up).
+        if (row < y - 6 || row > y + 16) continue;
+        // The live balls span a lattice from the first to the last (a ball that splatted leaves
+        // a gap, read as still there).
+        float first = 0.0f;
+        float last = 0.0f;
+        bool any = false;
+        for (const Ref<GameObject>& ballRef : train->Balls()) {
+            const GameObject* ball = ballRef.get();
+            if (!ball) continue;
+            const float c = (ball->transform()->position().x - column0) / kBlock;
+            first = any ? std::min(first, c) : c;
+            last = any ? std::max(last, c) : c;
+            any = true;
+        }
+        if (!any) continue;
+        Sweep sweep;
+        sweep.row = row;
+        sweep.firstColumn = first;
+        sweep.spacing = float(std::max(1, train->spacingInterval));
+        sweep.count = int32_t(std::lround((last - first) / sweep.spacing)) + 1;
+        sweep.columnsPerSecond = (train->direction ? train->speed : -train->speed) / kBlock;
+        snapshot.AddSweep(sweep);
     }
 }
 
@@ -136,6 +206,7 @@ void BAutoPlay::Update() {
     const std::shared_ptr<PlayerBlock>& player = Player::PlayerBlock;
     BInputManager* input = BInputManager::Instance();
     if (!player || !player->TransformHandle || !input) return;
+    TrackReticles(player->x, static_cast<int32_t>(player->y));
     if (input->HasCurrentAction() || input->HasQueuedInput() || Player::InElevator) {
         wait = -1.0f;
         return;
@@ -151,13 +222,17 @@ void BAutoPlay::Update() {
     const int32_t py = static_cast<int32_t>(player->y);
     // A hazard that starts its warning breaks the commitment.
     snapshot.Capture(World::Instance(), px, py);
-    MarkIncoming(px, py);
+    MarkIncoming();
+    if (!World::InSpecial) AddTrains(py);
     TapSide next = TapSide::None;
     if (planStep > 0 && planStep < std::min(lastPlan.taps, CommitTaps)) {
         const PlanStep& expected = lastPlan.steps[size_t(planStep - 1)];
         const PlanStep& step = lastPlan.steps[size_t(planStep)];
-        if (expected.x == px && expected.y == py && snapshot.DangerAt(px, py) != Danger::Hot &&
-            snapshot.DangerAt(step.x, step.y) != Danger::Hot)
+        // Any strike near where the bot stands or lands next: look again rather than carry on.
+        constexpr float kCommitHorizon = 1.5f;
+        if (expected.x == px && expected.y == py &&
+            !snapshot.StrikesDuring(px, py, 0.0f, kCommitHorizon, kCommitHorizon) &&
+            !snapshot.StrikesDuring(step.x, step.y, 0.0f, kCommitHorizon, kCommitHorizon))
             next = step.side;
     }
     if (next != TapSide::None) {

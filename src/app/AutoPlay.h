@@ -12,9 +12,20 @@
 // pointers), like a device event arriving at the poll. The reaction time is drawn from the bot's
 // own generator so the game's random sequence is the same whether or not the bot plays.
 //
+// Keys and doors: the planner values a key, and with one a door of the climb (it leads into a
+// secret room); inside a room the way out (the room's other door) is the goal, so the bot plays
+// the room through and comes back out to the climb.
+//
+// Hazards are read with their timing: the spikes' and turrets' cycles (through the grid capture),
+// the slime-ball trains of the projectile spawner (each a row of balls at a known speed), and the
+// reticles of blocks flying in, each deadly from when its block lands (counted from the frame the
+// reticle appeared).
+//
 // Lives on its own object "AutoPlay", kept through scene loads. One live instance (Instance).
 // A decision reads a look-ahead window (~900 cells) and a wide window (~3400 cells, for the reach
-// map) and simulates 2^8 tap sequences: about a quarter of a millisecond, no allocation.
+// map) and simulates 2^8 tap sequences, and 2^7 more after a moment's wait: under a millisecond
+// (bench_AutoPlayBench), no allocation. Reticles are watched every frame (a few dozen lookups).
+#include <array>
 #include <cstdint>
 
 #include "app/RoutePlanner.h"
@@ -26,6 +37,7 @@
 namespace gf {
 
 class BIncomingBlockSpawner;
+class BProjectileSpawner;
 
 class BAutoPlay : public Component {
 public:
@@ -65,8 +77,26 @@ public:
 private:
     void FeedPendingTap();
     float DrawReaction();
-    // Marks the cells near the character where a block is flying in.
-    void MarkIncoming(int32_t x, int32_t y);
+    // Notes, every frame, the reticles near the character and when their blocks land.
+    void TrackReticles(int32_t x, int32_t y);
+    // Marks the cells near the character where a block is flying in, with the time it lands.
+    void MarkIncoming();
+    // Adds the slime-ball trains near the character's row to the look-ahead window.
+    void AddTrains(int32_t y);
+
+    // A reticle cell and when its block lands (game seconds). One that appears on the
+    // character's own cell is the hazard stream's (the long blink); one beside it may be a
+    // quick assist drop, and is taken to be one.
+    struct SeenReticle {
+        int32_t x = 0;
+        int32_t y = 0;
+        float lands = 0.0f;
+    };
+    static constexpr int kReticlesKept = 16;
+    // Columns each way and rows below and above the character watched for reticles.
+    static constexpr int32_t kReticleColumns = 3;
+    static constexpr int32_t kReticleRowsBelow = 10;
+    static constexpr int32_t kReticleRowsAbove = 3;
 
     static inline BAutoPlay* instance = nullptr;
     FrameHookId inputHook;
@@ -80,6 +110,9 @@ private:
     WideGrid wide;
     ReachMap reach;
     Ref<BIncomingBlockSpawner> incoming;
+    Ref<BProjectileSpawner> trains;
+    std::array<SeenReticle, kReticlesKept> reticles{};
+    int reticleCount = 0;
 };
 
 }  // namespace gf

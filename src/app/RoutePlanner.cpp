@@ -8,8 +8,10 @@
 #include "hazards/TurretHazard.h"
 #include "platform/Animator.h"
 #include "platform/GameObject.h"
+#include "platform/Time.h"
 #include "world/Block.h"
 #include "world/BreakableBlock.h"
+#include "world/EnterableBlock.h"
 #include "world/World.h"
 
 namespace gf {
@@ -20,14 +22,33 @@ namespace {
 constexpr float kMarginWeight = 0.25f;   // per row of air above the death row (capped)
 constexpr float kMarginCap = 5.0f;
 constexpr float kTimeWeight = 0.15f;     // per game second spent
-constexpr float kCoinBonus = 0.3f;
-constexpr float kKeyBonus = 0.3f;
+// Coins are worth a short detour, a crate (one to four coins) a tap; a key opens a room full of
+// coins, and the room pays off on entry: the climb waits at its door meanwhile.
+constexpr float kCoinBonus = 0.6f;
+constexpr float kCrateBonus = 0.8f;
+constexpr float kKeyBonus = 3.0f;
+constexpr float kRoomBonus = 5.0f;
 constexpr float kPortalBonus = 12.0f;    // a portal means a fresh world above
-constexpr float kDoorCost = 0.5f;        // a secret room is a detour, not progress
-// A hazard seen quiet gives at least its warning (about a second) before it can hit, so passing
-// over one costs little; standing on one is what hurts.
+// The way out of a room, the only goal in there: worth more than the reach map makes of
+// standing next to it.
+constexpr float kExitBonus = float(ReachMap::kExitRows) + 10.0f;
+// A hazard of unknown timing gives at least its warning (about a second) before it can hit, so
+// passing over one costs little; standing on one is what hurts. One whose timing is known is
+// only avoided where its strike falls while the character stays, plus a little for the error
+// of the estimate.
 constexpr float kHazardCost = 1.0f;      // per landing on (or break while standing on) a hazard
 constexpr float kEndOnHazardCost = 2.0f; // the bot will stand there while it reacts
+constexpr float kTimedHazardCost = 0.15f;
+// How long the character counts as in a cell around a jump (shares of the jump's time): it
+// leaves its cell early in the jump and is in the next one well before it lands. A stay is
+// widened by the view's stayPad seconds each side for timing error.
+constexpr float kLeaveShare = 0.5f;
+constexpr float kArriveShare = 0.35f;
+// A hazard seen hot without a timing strikes soon, but not before the character can jump away.
+constexpr float kHotLead = 0.45f;
+// A plan's end where a strike falls within kPressureSeconds after the character could leave.
+constexpr float kPressureSeconds = 2.5f;
+constexpr float kPressureCost = 3.0f;
 // Below this many rows of air the creep is close: every row less costs extra, so the bot climbs
 // away rather than wait for something better.
 constexpr float kTightRows = 2.0f;
@@ -38,6 +59,8 @@ constexpr float kIdleCost = 0.1f;
 // Height held after each tap counts again, a little: the same climb made sooner scores higher.
 constexpr float kEarlyWeight = 0.05f;
 constexpr float kDeathValue = -1000.0f;
+// Among plans that all end in a hit or a fall, the one lost latest.
+constexpr float kLaterDeathWeight = 2.0f;
 
 bool IsWalkable(CellKind k) {
     return k == CellKind::Walk || k == CellKind::Elevator || k == CellKind::Floating || k == CellKind::Spike ||
@@ -51,6 +74,8 @@ bool RidesOnTop(CellKind k) {
 }
 
 CellKind KindOf(const Block& b) {
+    // A door that has been entered opens no more: the room's own entry is a plain cell.
+    if (b.kind() == BlockKind::Door && static_cast<const DoorBlock&>(b).HasBeenEntered) return CellKind::Empty;
     switch (b.kind()) {
         case BlockKind::Block: return CellKind::Solid;
         case BlockKind::Traversable: return CellKind::Walk;
@@ -71,6 +96,70 @@ CellKind KindOf(const Block& b) {
     return CellKind::Empty;
 }
 
+// When the spikes on a spike block's visual strike next, from where their animation stands (the
+// cycle runs DownHold, Rattle, Extend, UpHold, Retract; they hit from Extend to Retract). In
+// DownHold it matters which half: the first half of a cycle (since its start), the closing half
+// of the last one (since the clip began), or no cycle running, when the next one would start with
+// its first half.
+StrikeWindow SpikeWindow(const BSpikesHazard& spikes, const Animator& anim) {
+    const float down = spikes.DownTime;
+    const float rattle = spikes.RattleTime;
+    const float up = spikes.UpTime;
+    const float extend = spikes.extendTime > 0.0f ? spikes.extendTime : anim.GetClipLength("Extend");
+    const float retract = spikes.retractTime > 0.0f ? spikes.retractTime : anim.GetClipLength("Retract");
+    const float cycle = down + rattle + extend + up + retract;
+    const float e = anim.stateTime();
+    float start = 0.0f;
+    if (anim.IsInState("Rattle")) start = rattle - e;
+    else if (anim.IsInState("Extend")) start = -e;
+    else if (anim.IsInState("UpHold")) start = -(extend + e);
+    else if (anim.IsInState("Retract")) start = retract - e + down + rattle;
+    else {
+        const float since = spikes.CycleStartTime() >= 0.0f ? Time::time() - spikes.CycleStartTime() : 1.0e9f;
+        if (since < 0.5f * down) start = 0.5f * down - since + rattle;
+        else if (since < cycle + 0.5f * down) start = std::max(down - e, 0.0f) + rattle;
+        else start = 0.5f * down + rattle;
+    }
+    return StrikeWindow::Make(start, extend + up, cycle);
+}
+
+// When a turret's beam strikes next, from the step its cycle is in (telegraph, then the beam's
+// hit area 0.125 s into the fire for beamTime). Out of its cycle (off screen, or play held) a
+// shown beam or cloud is taken to fire now; otherwise the cycle starts from the top.
+StrikeWindow TurretWindow(const BTurretHazard& turret) {
+    using P = BTurretHazard::CyclePhase;
+    const float down = turret.downTime;
+    const float cloud = turret.cloudTime;
+    const float fire = BTurretHazard::fireDelay;
+    const float beam = turret.beamTime;
+    const float cycle = down + cloud + fire + beam + 1.0f / 60.0f;
+    const float e = Time::time() - turret.PhaseStartTime();
+    switch (turret.Phase()) {
+        case P::Down: return StrikeWindow::Make(0.5f * down - e + cloud + fire, beam, cycle);
+        case P::Telegraph: return StrikeWindow::Make(cloud - e + fire, beam, cycle);
+        case P::Fire: return StrikeWindow::Make(fire - e, beam, cycle);
+        case P::Cooldown: return StrikeWindow::Make(down - e + cloud + fire, beam, cycle);
+        case P::Idle: break;
+    }
+    const GameObject* beamObject = turret.Beam.get();
+    const GameObject* cloudObject = turret.Cloud.get();
+    if (beamObject && beamObject->activeSelf()) return StrikeWindow::Make(0.0f, fire + beam, 0.0f);
+    if (cloudObject && cloudObject->activeSelf()) return StrikeWindow::Make(0.0f, cloud + fire + beam, 0.0f);
+    return StrikeWindow::Make(0.5f * down + cloud + fire, beam, cycle);
+}
+
+StrikeWindow WindowOf(const Block& block) {
+    const GameObject* visual = block.TransformHandle.get();
+    if (!visual) return {};
+    if (block.kind() == BlockKind::Spike) {
+        const BSpikesHazard* spikes = visual->GetComponentInChildren<BSpikesHazard>();
+        const Animator* anim = spikes ? spikes->gameObject()->GetComponent<Animator>() : nullptr;
+        return anim ? SpikeWindow(*spikes, *anim) : StrikeWindow{};
+    }
+    const BTurretHazard* turret = visual->GetComponent<BTurretHazard>();
+    return turret ? TurretWindow(*turret) : StrikeWindow{};
+}
+
 // Whether the hazard on a spike or turret block's visual is warning or firing now.
 bool IsHot(const Block& block) {
     const GameObject* visual = block.TransformHandle.get();
@@ -89,6 +178,47 @@ bool IsHot(const Block& block) {
 
 }  // namespace
 
+// ---- StrikeWindow, Sweep -----------------------------------------------------------------------
+StrikeWindow StrikeWindow::Make(float start, float length, float every) {
+    StrikeWindow w;
+    if (every > 0.0f) {
+        // A strike already over: the next one counts.
+        while (length >= 0.0f && start + length < 0.0f) start += every;
+        w.period = uint8_t(std::clamp(std::lround(every / kPeriodTick), 1L, 255L));
+    } else if (length >= 0.0f && start + length < 0.0f) {
+        return w;
+    }
+    constexpr float kLimit = 30000.0f;  // ticks: well inside int16, far beyond any plan
+    w.from = int16_t(std::clamp(std::floor(start / kTick), -kLimit, kLimit));
+    w.until = length < 0.0f ? kOpen : int16_t(std::clamp(std::ceil((start + length) / kTick), -kLimit, kLimit));
+    return w;
+}
+
+bool StrikeWindow::During(float t0, float t1) const {
+    if (!Known() || t1 < t0) return false;
+    const float f = float(from) * kTick;
+    const float u = until == kOpen ? 1.0e9f : float(until) * kTick;
+    if (period == 0) return t1 >= f && t0 <= u;
+    const float p = float(period) * kPeriodTick;
+    // The first repeat that can still reach t0, then each one until they start after t1.
+    float k = std::max(0.0f, std::floor((t0 - u) / p));
+    for (int guard = 0; guard < 256 && f + k * p <= t1; ++guard, k += 1.0f)
+        if (t0 <= u + k * p) return true;
+    return false;
+}
+
+bool Sweep::Hits(int32_t x, float t0, float t1) const {
+    if (count <= 0 || spacing <= 0.0f || t1 < t0) return false;
+    // Ball k sweeps [f + k s + a, f + k s + b] over the stay; it hits when that comes within
+    // reach of x.
+    const float a = std::min(columnsPerSecond * t0, columnsPerSecond * t1);
+    const float b = std::max(columnsPerSecond * t0, columnsPerSecond * t1);
+    const float lo = (float(x) - kReach - firstColumn - b) / spacing;
+    const float hi = (float(x) + kReach - firstColumn - a) / spacing;
+    const float k = std::max(0.0f, std::floor(lo) + 1.0f);
+    return k < hi && k < float(count);
+}
+
 // ---- BasicGrid ---------------------------------------------------------------------------------
 template <int32_t C, int32_t B, int32_t A>
 void BasicGrid<C, B, A>::Capture(const World& world, int32_t x, int32_t y) {
@@ -103,23 +233,63 @@ void BasicGrid<C, B, A>::Capture(const World& world, int32_t x, int32_t y) {
             Cell cell{KindOf(*block), 0, false, false};
             if (IsBreakable(cell.kind))
                 cell.hits = static_cast<uint8_t>(static_cast<const BreakableBlock&>(*block).breakCount);
-            if (cell.kind == CellKind::Spike || cell.kind == CellKind::Turret) cell.hot = IsHot(*block);
+            if (cell.kind == CellKind::Spike || cell.kind == CellKind::Turret) {
+                cell.hot = IsHot(*block);
+                cell.strike = WindowOf(*block);
+            }
             Set(column, r, cell);
         }
     }
 }
 
+namespace {
+// The window a hazard cell strikes in, with the stand-ins for cells read without a timing.
+StrikeWindow EffectiveWindow(const GridCell& c, float hotSeconds) {
+    if (c.strike.Known()) return c.strike;
+    if (c.hot) return StrikeWindow::Make(kHotLead, std::max(0.0f, hotSeconds - kHotLead), 0.0f);
+    return {};
+}
+// What reaches a character standing in (x, y): nothing, a hazard of unknown timing, or only
+// hazards whose timing is known.
+enum class Reach : uint8_t { None, Timed, Unknown };
+template <class Grid>
+Reach ReachOf(const Grid& g, int32_t x, int32_t y) {
+    Reach r = g.Get(x, y).incoming ? Reach::Timed : Reach::None;
+    auto note = [&r](const GridCell& c) {
+        const Reach here = (c.strike.Known() || c.hot) ? Reach::Timed : Reach::Unknown;
+        if (here > r) r = here;
+    };
+    if (g.Get(x, y - 1).kind == CellKind::Spike) note(g.Get(x, y - 1));
+    for (int32_t k = 1; k <= Grid::kBeamRows; ++k)
+        if (g.Get(x, y - k).kind == CellKind::Turret) note(g.Get(x, y - k));
+    for (int i = 0; i < g.SweepCount(); ++i)
+        if (g.SweepAt(i).row == y && r == Reach::None) r = Reach::Timed;
+    return r;
+}
+}  // namespace
+
 template <int32_t C, int32_t B, int32_t A>
-Danger BasicGrid<C, B, A>::DangerAt(int32_t x, int32_t y) const {
-    if (Get(x, y).incoming) return Danger::Hot;
-    Danger d = Danger::None;
-    const Cell below = Get(x, y - 1);
-    if (below.kind == CellKind::Spike) d = below.hot ? Danger::Hot : Danger::Risky;
-    for (int32_t k = 1; k <= kBeamRows && d != Danger::Hot; ++k) {
-        const Cell c = Get(x, y - k);
-        if (c.kind == CellKind::Turret) d = c.hot ? Danger::Hot : Danger::Risky;
+bool BasicGrid<C, B, A>::StrikesDuring(int32_t x, int32_t y, float t0, float t1, float hotSeconds) const {
+    const Cell here = Get(x, y);
+    if (here.incoming) {
+        const StrikeWindow landing = here.strike.Known() ? here.strike : StrikeWindow::Make(kIncomingLand, -1.0f, 0.0f);
+        if (landing.During(t0, t1)) return true;
     }
-    return d;
+    const Cell below = Get(x, y - 1);
+    if (below.kind == CellKind::Spike && EffectiveWindow(below, hotSeconds).During(t0, t1)) return true;
+    for (int32_t k = 1; k <= kBeamRows; ++k) {
+        const Cell c = Get(x, y - k);
+        if (c.kind == CellKind::Turret && EffectiveWindow(c, hotSeconds).During(t0, t1)) return true;
+    }
+    for (int i = 0; i < sweepCount; ++i)
+        if (sweeps[size_t(i)].row == y && sweeps[size_t(i)].Hits(x, t0, t1)) return true;
+    return false;
+}
+
+template <int32_t C, int32_t B, int32_t A>
+Danger BasicGrid<C, B, A>::DangerAt(int32_t x, int32_t y, float hotSeconds) const {
+    if (StrikesDuring(x, y, 0.0f, hotSeconds, hotSeconds)) return Danger::Hot;
+    return ReachOf(*this, x, y) == Reach::None ? Danger::None : Danger::Risky;
 }
 
 template class BasicGrid<11, 12, 27>;
@@ -185,13 +355,18 @@ void ReachMap::Build(const WideGrid& g, const PlannerView& view) {
         best[size_t(i)] = float(y);
         const GridCell here = g.Get(x, y);
         const bool portal = view.enterables && here.kind == CellKind::Portal;
+        // A room's way out ends the climb of the room; a door of the climb (with a key) is worth
+        // a detour and the climb goes on from it.
+        const bool door = view.enterables && here.kind == CellKind::Door && (view.inRoom || view.keys > 0);
+        const bool exit = door && view.inRoom;
         if (portal) best[size_t(i)] = float(y + kPortalRows);
+        if (door) best[size_t(i)] = float(y + (exit ? kExitRows : kDoorRows));
         for (int side = 0; side < 2; ++side) {
             int16_t& n = next[size_t(i) * 2 + size_t(side)];
             n = -1;
             int32_t nx = 0;
             int32_t ny = 0;
-            if (portal || y < 0 || !StaticStep(g, view, x, y, side == 0 ? -1 : 1, nx, ny)) continue;
+            if (portal || exit || y < 0 || !StaticStep(g, view, x, y, side == 0 ? -1 : 1, nx, ny)) continue;
             if (g.Contains(nx, ny)) {
                 n = int16_t((ny - originY) * WideGrid::kColumns + (nx - originX));
             } else {
@@ -227,6 +402,60 @@ float RoutePlanner::DeathRowAt(const Sim& s, const PlannerView& view) {
     return s.deathRow + view.cameraAboveRows * std::exp(-view.cameraFollowRate * s.time);
 }
 
+void RoutePlanner::Die(Sim& s, float at) {
+    if (s.dead) return;
+    s.dead = true;
+    s.deadAt = at;
+}
+
+void RoutePlanner::Stay(Sim& s, float until, const PlannerView& view) {
+    if (s.dead || s.entered) return;
+    const float from = s.arrive - view.stayPad;
+    const float to = until + view.stayPad;
+    if (!s.grid.StrikesDuring(s.x, s.y, from, to, view.hotSeconds)) return;
+    // When the strike comes, to a few hundredths of the stay (a hit is monotone in the stay's
+    // end): only lost plans pay for this.
+    float lo = from;
+    float hi = to;
+    for (int i = 0; i < 6; ++i) {
+        const float mid = 0.5f * (lo + hi);
+        if (s.grid.StrikesDuring(s.x, s.y, from, mid, view.hotSeconds)) hi = mid;
+        else lo = mid;
+    }
+    Die(s, std::max(hi, 0.0f));
+}
+
+namespace {
+// Landing in a door's cell: a room's way out (the plan ends in the fade), or in the climb a door
+// that takes a key. The room behind it is played through and the character comes back to the
+// door's cell with the climb as it was, so the plan goes on from there.
+void EnterDoor(RoutePlanner::Sim& s, const PlannerView& view) {
+    if (!view.enterables) return;
+    if (view.inRoom) {
+        s.bonus += kExitBonus;
+        s.entered = true;
+    } else if (s.keys > 0) {
+        --s.keys;
+        s.bonus += kRoomBonus;
+    }
+}
+
+// Landing cost of the hazards reaching a cell.
+void NoteHazards(RoutePlanner::Sim& s) {
+    switch (ReachOf(s.grid, s.x, s.y)) {
+        case Reach::Unknown:
+            s.onHazard = true;
+            ++s.hazards;
+            break;
+        case Reach::Timed:
+            s.onHazard = false;
+            s.bonus -= kTimedHazardCost;
+            break;
+        case Reach::None: s.onHazard = false; break;
+    }
+}
+}  // namespace
+
 bool RoutePlanner::Apply(Sim& s, TapSide side, const PlannerView& view) {
     if (side == TapSide::None || s.dead || s.entered) return false;
     const int32_t column = s.x + static_cast<int32_t>(side);
@@ -238,17 +467,25 @@ bool RoutePlanner::Apply(Sim& s, TapSide side, const PlannerView& view) {
         if (IsWalkable(target.kind) || IsBreakable(target.kind)) break;
     }
     if (!(row > s.y - 10 && row >= 0)) return false;
+    // The jump or the hit starts once the bot has reacted.
+    const float delay = s.taps == 0 ? view.firstTapSeconds : view.reactionSeconds;
+    const float tapAt = s.time + delay;
+    ++s.taps;
 
     if (IsBreakable(target.kind)) {
-        const float dt = view.reactionSeconds + view.breakSeconds;
+        const float dt = delay + view.breakSeconds;
         s.time += dt;
         s.deathRow += view.creepRowsPerSecond * dt;
         if (s.onHazard) ++s.hazards;
-        if (s.onHot && s.time <= view.hotSeconds) s.dead = true;
+        // The character stands where it is through the hit.
+        Stay(s, s.time, view);
         const uint8_t hits = (view.ironFist || target.hits <= 1) ? uint8_t(0) : uint8_t(target.hits - 1);
         if (hits > 0) {
-            s.grid.Set(column, row, {target.kind, hits});
+            GridSnapshot::Cell hit = target;
+            hit.hits = hits;
+            s.grid.Set(column, row, hit);
         } else {
+            if (target.kind == CellKind::Crate) s.bonus += kCrateBonus;
             // Broken: the unbroken run above drops one row, up to the first walkable block and
             // whatever rides on top of that one.
             s.grid.Set(column, row, {});
@@ -267,15 +504,29 @@ bool RoutePlanner::Apply(Sim& s, TapSide side, const PlannerView& view) {
             }
         }
     } else {
+        // The character leaves its cell early in the jump.
+        Stay(s, tapAt + kLeaveShare * view.jumpSeconds, view);
         const int32_t land = row + 1;
         const GridSnapshot::Cell occupant = s.grid.Get(column, land);
         // The character takes the cell over (a block flying in still comes).
-        s.grid.Set(column, land, {CellKind::Empty, 0, false, occupant.incoming});
+        GridSnapshot::Cell taken{};
+        if (occupant.incoming) {
+            taken.incoming = true;
+            taken.strike = occupant.strike;
+        }
+        s.grid.Set(column, land, taken);
+        // In the air the character crosses between the two columns: a ball in the row it leaves
+        // can meet it on its way out, one in the row it lands in on its way in.
+        if (s.grid.SweptDuring(column, s.y, tapAt, tapAt + kLeaveShare * view.jumpSeconds + view.stayPad) ||
+            s.grid.SweptDuring(s.x, land, tapAt + kArriveShare * view.jumpSeconds - view.stayPad,
+                               tapAt + view.jumpSeconds + view.stayPad))
+            Die(s, tapAt);
         s.x = column;
         s.y = land;
-        const float dt = view.reactionSeconds + view.jumpSeconds;
+        const float dt = delay + view.jumpSeconds;
         s.time += dt;
         s.deathRow += view.creepRowsPerSecond * dt;
+        s.arrive = tapAt + kArriveShare * view.jumpSeconds;
         if (target.kind == CellKind::Elevator && view.elevatorRides) {
             // The ride: the elevator leaves the grid, the stop is the first plain walkable or
             // floating block 5..10 rows up, else one is made 11 rows up with the cell above cleared.
@@ -297,28 +548,26 @@ bool RoutePlanner::Apply(Sim& s, TapSide side, const PlannerView& view) {
             s.grid.Set(column, stop + 1, {});
             s.y = stop + 1;
             s.time += kRideSeconds;
+            // Hazards never hit a rider: the stay at the top starts when the ride ends.
+            s.arrive = s.time;
             // The camera follows the ride up, then settles with its bottom edge below the feet.
             s.deathRow = std::max(s.deathRow + view.creepRowsPerSecond * kRideSeconds,
                                   float(s.y) + 1.5f - view.halfScreenRows);
             s.onHazard = false;
-            s.onHot = false;
             if (view.enterables && above.kind == CellKind::Portal) {
                 s.entered = true;
                 s.bonus += kPortalBonus;
-            } else if (view.enterables && above.kind == CellKind::Door && s.keys > 0) {
-                --s.keys;
-                s.entered = true;
-                s.bonus -= kDoorCost;
+            } else if (above.kind == CellKind::Door) {
+                EnterDoor(s, view);
+            }
+            if (!s.entered) {
+                NoteHazards(s);
+                Stay(s, s.time, view);
             }
         } else {
             // The camera's target rises to the target block's row; its bottom edge settles
             // (half a screen - 2 blocks - half a block) below the new feet.
             s.deathRow = std::max(s.deathRow, float(land) + 0.5f - view.halfScreenRows);
-            const Danger danger = s.grid.DangerAt(s.x, s.y);
-            s.onHazard = danger != Danger::None;
-            s.onHot = danger == Danger::Hot && s.time <= view.hotSeconds;
-            if (s.onHazard) ++s.hazards;
-            if (s.onHot) s.dead = true;  // landing in a firing hazard
             switch (occupant.kind) {
                 case CellKind::Coin: s.bonus += kCoinBonus; break;
                 case CellKind::Key:
@@ -330,25 +579,24 @@ bool RoutePlanner::Apply(Sim& s, TapSide side, const PlannerView& view) {
                     s.entered = true;
                     s.bonus += kPortalBonus;
                     break;
-                case CellKind::Door:
-                    if (view.enterables && s.keys > 0) {
-                        --s.keys;
-                        s.entered = true;
-                        s.bonus -= kDoorCost;
-                    }
-                    break;
+                case CellKind::Door: EnterDoor(s, view); break;
                 default: break;
+            }
+            // Entering starts a fade: nothing hits during it.
+            if (!s.entered) {
+                NoteHazards(s);
+                Stay(s, s.time, view);  // landing where a hazard strikes
             }
         }
     }
-    if (!s.entered && float(s.y) < DeathRowAt(s, view) + view.safetyRows) s.dead = true;
+    if (!s.entered && float(s.y) < DeathRowAt(s, view) + view.safetyRows) Die(s, s.time);
     s.early += float(s.y - s.startY);
     return true;
 }
 
 float RoutePlanner::Evaluate(const Sim& s, const ReachMap& reach) {
     const float climbed = float(s.y - s.startY);
-    if (s.dead) return kDeathValue + climbed + s.time;  // a later end is the lesser evil
+    if (s.dead) return kDeathValue + climbed + kLaterDeathWeight * s.deadAt;  // a later end is the lesser evil
     const float margin = float(s.y) - s.deathRow;
     float v = climbed + kEarlyWeight * s.early + kMarginWeight * std::min(margin, kMarginCap) - kTimeWeight * s.time +
               s.bonus - kHazardCost * float(s.hazards);
@@ -359,15 +607,21 @@ float RoutePlanner::Evaluate(const Sim& s, const ReachMap& reach) {
 }
 
 float RoutePlanner::StandStill(Sim s, int taps, const PlannerView& view, const ReachMap& reach) {
-    if (taps <= 0 || s.dead || s.entered) return Evaluate(s, reach);
+    if (s.dead || s.entered) return Evaluate(s, reach);
     const float dt = float(taps) * (view.reactionSeconds + view.jumpSeconds);
     s.time += dt;
     s.deathRow += view.creepRowsPerSecond * dt;
-    if (float(s.y) < DeathRowAt(s, view) + view.safetyRows) s.dead = true;
+    if (float(s.y) < DeathRowAt(s, view) + view.safetyRows) Die(s, s.time);
     if (s.onHazard) s.hazards += taps;
-    if (s.onHot) s.dead = true;  // waiting where a hazard is about to fire
+    // However the plan ends, the character stays until its next jump can take it away.
+    const float leaves = s.time + view.reactionSeconds + kLeaveShare * view.jumpSeconds;
+    Stay(s, leaves, view);
     s.early += float(taps) * float(s.y - s.startY);
-    return Evaluate(s, reach) - kIdleCost * float(taps);
+    float v = Evaluate(s, reach) - kIdleCost * float(taps);
+    // A plan that ends where a strike is coming leaves the next plan little room.
+    if (!s.dead && !s.entered && s.grid.StrikesDuring(s.x, s.y, leaves, leaves + kPressureSeconds, view.hotSeconds))
+        v -= kPressureCost;
+    return v;
 }
 
 float RoutePlanner::Search(const Sim& s, int depth, const PlannerView& view, const ReachMap& reach, Line& line) {
@@ -408,17 +662,44 @@ PlanResult RoutePlanner::Choose(const GridSnapshot& grid, const ReachMap& reach,
     start.startY = y;
     start.deathRow = view.deathRow;
     start.keys = view.keys;
-    const Danger danger = grid.DangerAt(x, y);
-    start.onHazard = danger != Danger::None;
-    start.onHot = danger == Danger::Hot;
+    start.onHazard = ReachOf(grid, x, y) == Reach::Unknown;
 
     PlanResult result;
     Line line;
     result.value = Search(start, kDepth, view, reach, line);
+    // Cornered with the margins for timing error: a player would still try the way out that
+    // works if the timing is as read.
+    if (!line.safe && view.stayPad > 0.0f) {
+        PlannerView exact = view;
+        exact.stayPad = 0.0f;
+        const PlanResult tight = Choose(grid, reach, x, y, exact);
+        if (tight.safe) return tight;
+    }
     result.safe = line.safe;
     result.taps = line.count;
     result.first = line.count > 0 ? line.steps[0].side : TapSide::None;
     result.steps = line.steps;
+
+    // Or wait a moment and then go: lets a spike retract or a ball pass before the way on.
+    Sim waited = start;
+    waited.time += view.waitSeconds;
+    waited.deathRow += view.creepRowsPerSecond * view.waitSeconds;
+    Stay(waited, waited.time, view);
+    if (!waited.dead && float(waited.y) < DeathRowAt(waited, view) + view.safetyRows) Die(waited, waited.time);
+    if (waited.onHazard) ++waited.hazards;
+    if (waited.dead) return result;
+    Line after;
+    const float v = Search(waited, kDepth - 1, view, reach, after) - kIdleCost;
+    // Only for a clear gain: a climber does not dither.
+    constexpr float kWaitGain = 0.5f;
+    if (v > result.value + kWaitGain && after.count > 0) {
+        result.value = v;
+        result.safe = after.safe;
+        result.first = TapSide::None;
+        result.waits = true;
+        result.taps = 0;
+        result.steps = {};
+    }
     return result;
 }
 

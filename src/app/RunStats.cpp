@@ -12,6 +12,7 @@
 #include "platform/Time.h"
 #include "run/CameraCreepAndFollow.h"
 #include "run/GameStateManager.h"
+#include "world/Player.h"
 #include "world/ScoreManager.h"
 #include "world/Transit.h"
 
@@ -25,6 +26,12 @@ struct State {
     std::array<uint32_t, 3> deaths{};
     uint32_t portals = 0;
     uint32_t rides = 0;
+    uint32_t coins = 0;
+    uint32_t keys = 0;
+    uint32_t rooms = 0;
+    // The coin total last heard of: the event carries only the new total. Taken again when a run
+    // loads, since the save loader sets the total without the event.
+    uint32_t lastCoins = 0;
     // Environments play went on in, indexed by GameEnvironment.
     std::array<bool, size_t(kGameEnvironmentCount)> reached{};
     bool runCounted = false;
@@ -49,6 +56,9 @@ Subscription incomingHit;
 Subscription scoreChanged;
 Subscription portalEntered;
 Subscription rideStarted;
+Subscription coinChanged;
+Subscription keyChanged;
+Subscription roomEntered;
 
 uint32_t ReachedCount(const State& s) {
     return uint32_t(std::count(s.reached.begin(), s.reached.end(), true));
@@ -72,6 +82,9 @@ void Publish() {
     Stats::SetCounter(RunStats::PortalsTaken, s.portals);
     Stats::SetCounter(RunStats::ElevatorRides, s.rides);
     Stats::SetCounter(RunStats::EnvironmentsReached, ReachedCount(s));
+    Stats::SetCounter(RunStats::CoinsCollected, s.coins);
+    Stats::SetCounter(RunStats::KeysCollected, s.keys);
+    Stats::SetCounter(RunStats::RoomsEntered, s.rooms);
 }
 
 // Play goes on in the current environment (an out-of-range value is ignored).
@@ -95,6 +108,7 @@ void OnStateChanged(GameState from, GameState to) {
         case GameState::GameOver:
             s.runCounted = false;
             s.hasPending = false;
+            s.lastCoins = Player::CoinCount();
             break;
         case GameState::Tutorial:
         case GameState::Gameplay:
@@ -147,6 +161,28 @@ void RunStats::Install() {
         ++S().rides;
         Publish();
     });
+    // Gifts and prizes outside a run are not collected coins; a run's last coins may still be
+    // flying to the counter in Purgatory, and count.
+    S().lastCoins = Player::CoinCount();
+    coinChanged = Player::HandleCoinCountChange.Subscribe([](uint32_t total) {
+        State& st = S();
+        const uint32_t before = st.lastCoins;
+        st.lastCoins = total;
+        if (!st.runCounted || total <= before) return;
+        st.coins += total - before;
+        Publish();
+    });
+    // Raised before the new count is stored: the stored one is the count before.
+    keyChanged = Player::HandleKeyCountChange.Subscribe([](uint32_t count) {
+        State& st = S();
+        if (!st.runCounted || count <= Player::KeyCount()) return;
+        st.keys += count - Player::KeyCount();
+        Publish();
+    });
+    roomEntered = BTransit::HandleSecretRoomEntered.Subscribe([] {
+        ++S().rooms;
+        Publish();
+    });
     Publish();
 }
 
@@ -170,6 +206,9 @@ uint32_t RunStats::deaths(DeathCause cause) { return S().deaths[size_t(cause)]; 
 uint32_t RunStats::portalsTaken() { return S().portals; }
 uint32_t RunStats::elevatorRides() { return S().rides; }
 uint32_t RunStats::environmentsReached() { return ReachedCount(S()); }
+uint32_t RunStats::coinsCollected() { return S().coins; }
+uint32_t RunStats::keysCollected() { return S().keys; }
+uint32_t RunStats::roomsEntered() { return S().rooms; }
 
 void RunStats::Reset() {
     // The engine reset also clears the events' subscriber lists; Install again afterwards.
@@ -180,6 +219,9 @@ void RunStats::Reset() {
     scoreChanged.Unsubscribe();
     portalEntered.Unsubscribe();
     rideStarted.Unsubscribe();
+    coinChanged.Unsubscribe();
+    keyChanged.Unsubscribe();
+    roomEntered.Unsubscribe();
     installed = false;
     S() = State{};
 }

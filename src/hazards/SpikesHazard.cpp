@@ -6,6 +6,7 @@
 #include "platform/GameObject.h"
 #include "platform/Random.h"
 #include "platform/SpriteRenderer.h"
+#include "platform/Time.h"
 #include "platform/Tween.h"
 
 namespace gf {
@@ -62,6 +63,7 @@ Routine BSpikesHazard::Loop() {
 }
 
 Routine BSpikesHazard::Cycle(bool& bailed) {
+    cycleStart = Time::time();
     co_await Seconds(0.5f * DownTime);
     if ((bailed = Bail())) co_return;
     Sound(RattleSound, RattleVolume);

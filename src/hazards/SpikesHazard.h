@@ -49,6 +49,10 @@ public:
     float extendTime = 0.0f;
     float retractTime = 0.0f;
 
+    // Read-only, for observers (the autoplay bot): the game time (Time::time) the latest cycle
+    // began with its first half of DownTime; < 0 before the first.
+    float CycleStartTime() const { return cycleStart; }
+
 private:
     Routine Loop();
     // One cycle; false when it bailed out.
@@ -65,6 +69,7 @@ private:
     // The strip's local y when out; it rests there (the template places it on the block's top).
     float extendedLocalY = 0.0f;
     bool timesDivided = false;
+    float cycleStart = -1.0f;
 };
 
 }  // namespace gf

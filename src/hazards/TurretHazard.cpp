@@ -51,20 +51,24 @@ Routine BTurretHazard::Loop() {
     co_await Seconds(Random::Range(0.0f, 0.3f));
     for (;;) {
         if (!IsGameplay() || !IsOnScreen(rend.get())) {
+            EnterPhase(CyclePhase::Idle);
             co_await NextFrame();
             continue;
         }
         TurnOff(Beam.get());
         TurnOff(Cloud.get());
         SetHitArea(false);
+        EnterPhase(CyclePhase::Down);
         co_await Seconds(0.5f * downTime);
 
         if (Bail()) continue;
+        EnterPhase(CyclePhase::Telegraph);
         Sound(TelegraphSound, TelegraphVolume);
         Grow(Cloud.get(), false);
         co_await Seconds(cloudTime);
 
         if (Bail()) continue;
+        EnterPhase(CyclePhase::Fire);
         Sound(ActiveSound, ActiveVolume);
         Grow(Beam.get(), true);
         co_await Seconds(fireDelay);
@@ -74,6 +78,7 @@ Routine BTurretHazard::Loop() {
         co_await Seconds(beamTime);
 
         if (Bail()) continue;
+        EnterPhase(CyclePhase::Cooldown);
         Sound(CooldownSound, CooldownVolume);
         ShrinkAndTurnOff(Beam.get(), 0.0f, scaleTime);
         SetHitArea(false);
@@ -82,6 +87,12 @@ Routine BTurretHazard::Loop() {
         if (Bail()) continue;
         co_await NextFrame();
     }
+}
+
+void BTurretHazard::EnterPhase(CyclePhase next) {
+    if (phase == next) return;
+    phase = next;
+    phaseStart = Time::time();
 }
 
 bool BTurretHazard::Bail() {
@@ -99,6 +110,7 @@ void BTurretHazard::BailOut() {
 
 void BTurretHazard::InterruptAndDisable() {
     StopAllRoutines();
+    EnterPhase(CyclePhase::Idle);
     RoutineRunner::Instance().StartRoutine(DeferredBail(this));
 }
 

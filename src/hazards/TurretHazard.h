@@ -13,6 +13,7 @@
 //
 // The three times are divided by the current record's TurretDifficulty 0.1 s after the visual
 // first becomes active (once per visual; a pooled visual keeps them).
+#include <cstdint>
 #include <memory>
 
 #include "hazards/Hazard.h"
@@ -56,6 +57,12 @@ public:
     // harmless).
     static void RegisterBlockHook();
 
+    // Read-only view of the cycle for observers (the autoplay bot): the step under way and the
+    // game time (Time::time) it began. Idle while the loop waits for Gameplay or the screen.
+    enum class CyclePhase : uint8_t { Idle, Down, Telegraph, Fire, Cooldown };
+    CyclePhase Phase() const { return phase; }
+    float PhaseStartTime() const { return phaseStart; }
+
 private:
     Routine DivideTimes();
     Routine Loop();
@@ -70,8 +77,12 @@ private:
     void Sound(const std::shared_ptr<AudioClip>& clip, float volume);
     void SetHitArea(bool on);
 
+    void EnterPhase(CyclePhase next);
+
     Ref<BoxCollider2D> col;
     Ref<SpriteRenderer> rend;
+    CyclePhase phase = CyclePhase::Idle;
+    float phaseStart = 0.0f;
 };
 
 }  // namespace gf

@@ -11,6 +11,7 @@
 #include "run/CameraCreepAndFollow.h"
 #include "run/GameStateManager.h"
 #include "support/EngineTest.h"
+#include "world/Player.h"
 #include "world/ScoreManager.h"
 #include "world/Transit.h"
 
@@ -123,6 +124,37 @@ TEST_F(RunStatsTest, PortalsRidesAndEnvironmentsAreCountedOverTheSession) {
     EXPECT_EQ(j["counters"][RunStats::PortalsTaken].get<double>(), 2.0);
     EXPECT_EQ(j["counters"][RunStats::ElevatorRides].get<double>(), 1.0);
     EXPECT_EQ(j["counters"][RunStats::EnvironmentsReached].get<double>(), 3.0);
+}
+
+TEST_F(RunStatsTest, CoinsKeysAndRoomsCountWhatARunGainedNotWhatWasSpentOrGiven) {
+    using S = GameState;
+    // A save loaded with 40 coins and one key, without the count events.
+    Player::SetCoinCountFromLoad(40);
+    Go({S::Loading, S::Countdown, S::Gameplay});
+    Player::SetCoinCount(41);  // a coin reaches the counter
+    Player::SetCoinCount(44);  // three crate coins in one step
+    Player::SetKeyCount(Player::KeyCount() + 1);
+    Player::SetKeyCount(Player::KeyCount() + 1);
+    BTransit::HandleSecretRoomEntered.Invoke();
+    Player::SetKeyCount(Player::KeyCount() - 1);  // the door took one
+    Go({S::Transition, S::Gameplay, S::Purgatory});
+    Player::SetCoinCount(34);  // a revive paid for
+    Player::SetCoinCount(35);  // the last coin lands after the hit
+    Go({S::GameOver});
+    Player::SetCoinCount(135);  // a prize on the results screen: not collected in a run
+    EXPECT_EQ(RunStats::coinsCollected(), 5u);
+    EXPECT_EQ(RunStats::keysCollected(), 2u);
+    EXPECT_EQ(RunStats::roomsEntered(), 1u);
+
+    // The next run starts from whatever the total is now.
+    Player::SetCoinCountFromLoad(200);
+    Go({S::Loading, S::Countdown, S::Gameplay});
+    Player::SetCoinCount(201);
+    EXPECT_EQ(RunStats::coinsCollected(), 6u);
+    const nlohmann::json j = nlohmann::json::parse(Stats::ToJson());
+    EXPECT_EQ(j["counters"][RunStats::CoinsCollected].get<double>(), 6.0);
+    EXPECT_EQ(j["counters"][RunStats::KeysCollected].get<double>(), 2.0);
+    EXPECT_EQ(j["counters"][RunStats::RoomsEntered].get<double>(), 1.0);
 }
 
 TEST_F(RunStatsTest, InstallingTwiceCountsOnce) {

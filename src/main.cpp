@@ -1,10 +1,12 @@
 // Entry point: parses the command line, picks the backend, registers the game's modules and runs
 // the first scene.
 //
-// Index: 1. launch options and the option table  2. parsing  3. module registration  4. main
+// Index: 1. launch options and the option table  2. parsing  3. module registration
+//        4. debug set-ups  5. main
 //
 // Adding an option: one field in Launch, one row in kOptions (name, value name, help, and how the
 // value is applied). Parsing, --help and the error handling follow from the table.
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -18,7 +20,13 @@
 #include <vector>
 
 #include "app/AutoPlay.h"
+#include "app/MomentLog.h"
 #include "app/SandboxScene.h"
+#include "generation/ChunkGenerator.h"
+#include "generation/DifficultyManager.h"
+#include "generation/EnvironmentManager.h"
+#include "generation/GameEnvironment.h"
+#include "generation/SpecialWorldGenerator.h"
 #include "generation/WorldDump.h"
 #include "localization/TextLocalizationManager.h"
 #include "platform/Application.h"
@@ -31,9 +39,15 @@
 #include "platform/media/MediaRuntime.h"
 #include "presentation/TemplateGalleryScene.h"
 #include "presentation/WorldPreviewScene.h"
+#include "progression/BoostBadgeEquipable.h"
 #include "progression/SaveDump.h"
+#include "progression/SaveLoadManager.h"
 #include "progression/Spinner.h"
+#include "run/GameStateManager.h"
 #include "run/GameplayScene.h"
+#include "world/Player.h"
+#include "world/SpecialRoomSwap.h"
+#include "world/World.h"
 
 namespace {
 
@@ -57,6 +71,11 @@ struct Launch {
     std::string saveDumpFile;  // --save-dump: print this save or achievement file as JSON and exit
     std::string dumpWorldFile;  // --dump-world: write the first world of a run as text and exit
     bool autoplay = false;      // --autoplay: the built-in bot plays
+    std::optional<GameEnvironment> env;     // --env: the first world's environment
+    std::optional<int32_t> difficulty;      // --difficulty: the record runs start in (0-based)
+    bool skipTutorial = false;              // --skip-tutorial: stored in the save
+    std::optional<BoostBadge> boost;        // --boost: unlocked, charged and equipped (stored)
+    std::optional<int> secretRoom;          // --secret-room: go into this room once play starts
 };
 
 // Returns an empty string on success, else the reason (without the option name).
@@ -168,6 +187,44 @@ const std::vector<Option>& Options() {
              l.screenshotFrame = n;
              return std::string();
          }},
+        {"--env", "NAME", "debug: the first world is Grass, Ice, Lava or Space (a pending tutorial is always Grass)",
+         [](std::string_view v, Launch& l) {
+             for (GameEnvironment e : {GameEnvironment::Grass, GameEnvironment::Ice, GameEnvironment::Lava, GameEnvironment::Space})
+                 if (v == GameEnvironmentName(e)) {
+                     l.env = e;
+                     return std::string();
+                 }
+             return std::string("must be Grass, Ice, Lava or Space");
+         }},
+        {"--difficulty", "N", "debug: runs start in difficulty record N (0 = the first; past the end or \"last\" = the hardest)",
+         [](std::string_view v, Launch& l) {
+             if (v == "last") {
+                 l.difficulty = BDifficultyManager::HardestRecord;
+                 return std::string();
+             }
+             int64_t n;
+             if (!ParseInt64(v, n) || n < 0) return std::string("needs a record number >= 0 or \"last\"");
+             l.difficulty = static_cast<int32_t>(std::min<int64_t>(n, BDifficultyManager::HardestRecord));
+             return std::string();
+         }},
+        {"--skip-tutorial", nullptr, "debug: mark the tutorial as done in the save, so runs are normal worlds",
+         [](std::string_view, Launch& l) { l.skipTutorial = true; return std::string(); }},
+        {"--boost", "NAME", "debug: unlock, charge and equip a boost (ElevatorBoost, Magnet, Slow, CoinBoost, IronFist, Shield); stored",
+         [](std::string_view v, Launch& l) {
+             for (int i = 0; i < kBoostBadgeCount; ++i)
+                 if (v == BoostBadgeName(BoostBadge(i))) {
+                     l.boost = BoostBadge(i);
+                     return std::string();
+                 }
+             return std::string("must be ElevatorBoost, Magnet, Slow, CoinBoost, IronFist or Shield");
+         }},
+        {"--secret-room", "N", "debug: once play starts, go into secret room N (0, 1 or 2); every room of the launch is N",
+         [](std::string_view v, Launch& l) {
+             int64_t n;
+             if (!ParseInt64(v, n) || n < 0 || n >= SpecialWorldGenerator::LayoutCount) return std::string("must be 0, 1 or 2");
+             l.secretRoom = static_cast<int>(n);
+             return std::string();
+         }},
         {"--save-dump", "FILE", "print a save or achievement file as JSON and exit (exit 1 if it cannot be read)",
          [](std::string_view v, Launch& l) {
              if (v.empty()) return std::string("needs a file name");
@@ -245,9 +302,33 @@ void RegisterModules() {
     RegisterTemplateGalleryScene();
 }
 
+// ---- 4. debug set-ups ------------------------------------------------------------------------
+// The run reads the save when its scene starts, so what must outlast that is written into it.
+void StoreDebugSetup(const Launch& launch) {
+    if (!launch.skipTutorial && !launch.boost) return;
+    SaveLoadManager::Load();
+    if (launch.skipTutorial) ChunkGenerator::GenerateTutorial = false;
+    if (launch.boost) {
+        Player::UnlockBadge(*launch.boost);
+        if (auto badge = Player::FindUnlockedBadge(*launch.boost)) badge->ForceReady();
+        Player::EquipBadgeIfUnlocked(*launch.boost, true);
+    }
+    SaveLoadManager::Save();
+}
+
+// The debug way into a secret room, taken once the first world is in play: no key and no door,
+// the room is built at once, without the door's fade, and play goes on in it.
+Routine GoToSpecialWorld() {
+    co_await Until([] { return BGameStateManager::CurrentGameState() == GameState::Gameplay; });
+    co_await Seconds(1.0f);  // the intro's crane is gone by then
+    if (World::InSpecial || BGameStateManager::CurrentGameState() != GameState::Gameplay) co_return;
+    BGameStateManager::SetCurrentGameState(GameState::Transition);
+    co_await SpecialRoomSwap::CreateSpecialRoomWorld();
+}
+
 }  // namespace
 
-// ---- 4. main ---------------------------------------------------------------------------------
+// ---- 5. main ---------------------------------------------------------------------------------
 int main(int argc, char** argv) {
     Launch launch;
     if (const std::string error = Parse(argc, argv, launch); !error.empty()) return BadArguments(error);
@@ -276,6 +357,10 @@ int main(int argc, char** argv) {
     config.logLevel = launch.logLevel;
     if (!Engine::Init(config, std::move(backend))) return 1;
     if (!launch.lang.empty()) TextLocalizationManager::ForceLanguageForLaunch(launch.lang);
+    // As the debug menu's environment switch: the next draw (the first world's) takes it.
+    if (launch.env) EnvironmentManager::ForceNextEnvironment = *launch.env;
+    if (launch.difficulty) BDifficultyManager::StartRecord = *launch.difficulty;
+    if (launch.secretRoom) SpecialWorldGenerator::ForcedLayout = *launch.secretRoom;
 
     RegisterModules();
     if (!launch.dumpWorldFile.empty()) {
@@ -284,6 +369,7 @@ int main(int argc, char** argv) {
         Engine::Shutdown();
         return rc;
     }
+    StoreDebugSetup(launch);
     if (!launch.scene.empty()) {
         if (!SceneManager::HasScene(launch.scene)) {
             std::string known;
@@ -297,6 +383,10 @@ int main(int argc, char** argv) {
         SceneManager::LoadScene(SceneManager::sceneNames().front());
     }
 
+    // At debug level the moments of a run are logged with their frame (for --at-frame).
+    MomentLog moments;
+    if (launch.logLevel == LogLevel::Debug) moments.Install();
+    if (launch.secretRoom) RoutineRunner::Instance().StartRoutine(GoToSpecialWorld());
     if (launch.autoplay) BAutoPlay::Launch(static_cast<uint32_t>(launch.seed.value_or(1)));
     if (!launch.screenshotFile.empty()) Graphics::RequestScreenshot(launch.screenshotFile, int(launch.screenshotFrame));
 

@@ -1,10 +1,12 @@
 #include "generation/DifficultyManager.h"
 
 #include <algorithm>
+#include <string>
 
 #include "generation/GeneratorValues.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "platform/Log.h"
 #include "world/Player.h"
 
 namespace gf {
@@ -32,6 +34,16 @@ void BDifficultyManager::Start() {
             r.AllowedHazards.IncomingDifficulty *= 0.8f;
             r.AllowedHazards.TurretDifficulty *= 0.8f;
         }
+    }
+    if (StartRecord) {
+        const int32_t last = static_cast<int32_t>(GameDifficulty.size()) - 1;
+        const int32_t start = std::clamp(*StartRecord, 0, last);
+        // One below: the step into the first record lands on it.
+        currentIndex = start - 1;
+        const bool clamped = start != *StartRecord && *StartRecord != HardestRecord;
+        Log::Info("DifficultyManager: the run starts in record " + std::to_string(start) + " of 0.." +
+                  std::to_string(last) + " (\"" + GameDifficulty[size_t(start)].Name + "\")" +
+                  (clamped ? ", asked for " + std::to_string(*StartRecord) : std::string()));
     }
     IncreaseBaseDifficulty();
     if (AttachWorldRenderer) AttachWorldRenderer(*gameObject());

@@ -5,8 +5,10 @@
 // world the chances slide with height: UpdateMicroValues(row) writes the record's chances at that
 // row (rows above the world's base) into GeneratorValues. One component in the gameplay scene;
 // Instance is set when it is created and cleared when it is destroyed.
+#include <climits>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "generation/SingleEnvironmentValues.h"
@@ -38,11 +40,20 @@ public:
     // themselves).
     static inline std::function<void(GameObject&)> AttachWorldRenderer;
 
+    // Debug (--difficulty): the record every run of this launch starts in, 0-based, instead of
+    // the first. Clamped to the loaded records when a run starts, and logged. Cleared by Reset.
+    static inline std::optional<int32_t> StartRecord;
+    // StartRecord value for "the hardest record, however many there are".
+    static constexpr int32_t HardestRecord = INT32_MAX;
+
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
 
-    static void Reset() { instance = nullptr; }
+    static void Reset() {
+        instance = nullptr;
+        StartRecord.reset();
+    }
 
 private:
     static inline BDifficultyManager* instance = nullptr;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "generation/TextGridLayout.h"
+#include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "world/Block.h"
@@ -144,7 +145,15 @@ std::string_view SpecialWorldGenerator::LayoutText(int index) {
     }
 }
 
+namespace {
+const bool registeredReset = [] {
+    Engine::AddResetHook([] { SpecialWorldGenerator::ForcedLayout.reset(); });
+    return true;
+}();
+}  // namespace
+
 std::string SpecialWorldGenerator::getStringChunkForType() {
+    if (ForcedLayout && *ForcedLayout >= 0 && *ForcedLayout < LayoutCount) return std::string(LayoutText(*ForcedLayout));
     const int pick = Random::Range(1, LayoutCount + 1);
     return std::string(LayoutText(pick - 1));
 }

@@ -12,6 +12,7 @@
 // '9' is never capped; after sanitizing every room's top row is walkable.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,7 +34,11 @@ public:
     // is built instead, so the character always has a way out.
     static void fillChunkWithLayout(World& _world, std::string_view layout);
 
-    // One of the three rooms, uniformly (1 of Random::Range(1, 4)).
+    // Debug (--secret-room): every room drawn is this layout (0..LayoutCount-1) instead of a
+    // random one. Cleared by the engine reset.
+    static inline std::optional<int> ForcedLayout;
+
+    // One of the three rooms, uniformly (1 of Random::Range(1, 4)), or the forced layout.
     static std::string getStringChunkForType();
     // The raw text of room 0 (walled coin chamber), 1 (crate room) or 2 (elevator shaft).
     static std::string_view LayoutText(int index);

@@ -18,6 +18,8 @@ void BBackgroundPicker::CreateBackgroundForEnvironment() {
     if (!made) return;
     made->transform()->SetLocalPosition({0.0f, 0.0f, 0.0f});
     background = made;
+    // The scenery layers outlive worlds: dress them for the world this backdrop belongs to.
+    SceneryTemplates::ShowEnvironment(EnvironmentManager::CurrentEnvironment);
 }
 
 void BBackgroundPicker::DestroyCurrentBackground() {

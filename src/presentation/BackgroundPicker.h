@@ -3,7 +3,8 @@
 //
 // CreateBackgroundForEnvironment() shows "Prefabs/Environments/{env}/Background" (env = the name
 // of EnvironmentManager::CurrentEnvironment) as a child of the camera at local position zero,
-// unless one is already shown. DestroyCurrentBackground() removes it, so that the next creation
+// unless one is already shown, and dresses the scaffolding and ambient particles for the same
+// environment. DestroyCurrentBackground() removes it, so that the next creation
 // picks the then-current environment. Called when a world starts, when the secret room is
 // entered and left, when a portal tears the old world down and at run teardown.
 #include "platform/Component.h"

@@ -1,6 +1,7 @@
 #include "presentation/SceneryTemplates.h"
 
 #include <string>
+#include <vector>
 
 #include "platform/Camera.h"
 #include "platform/GameObject.h"
@@ -23,6 +24,7 @@ namespace {
 // scaffolding drifts at 40% of the climb, the motes at 20%: both read as far behind the tower.
 constexpr float kScaffoldingDrift = -0.6f;
 constexpr float kParticlesDrift = -0.8f;
+constexpr float kScaffoldingScale = 1.6f;
 
 GameObject* BuildBackground(const PrefabArgs& args) {
     if (!EnvironmentTemplates::IsEnvironmentName(args.Get("env"))) return nullptr;
@@ -34,9 +36,15 @@ GameObject* BuildBackground(const PrefabArgs& args) {
     return root;
 }
 
-GameObject* BuildScaffolding(const PrefabArgs&) {
+GameObject* BuildScaffolding(const PrefabArgs& args) {
+    if (!EnvironmentTemplates::IsEnvironmentName(args.Get("env"))) return nullptr;
     GameObject* root = GameObject::Create("Scaffolding");
-    auto* sr = root->AddComponent<SpriteRenderer>(Resources::Load<Sprite>("Sprites/Environments/Scaffolding"));
+    // Three tiles per axis cover the view only if a tile is at least half the view in each axis
+    // (a tile wraps once its centre is 1.5 tiles from the camera): 384 x 683 at 1.6 is
+    // 614 x 1093 against the 1152 x 2048 view, with a margin for the frame the wrap lags.
+    root->transform()->SetLocalScale({kScaffoldingScale, kScaffoldingScale, 1.0f});
+    auto* sr = root->AddComponent<SpriteRenderer>(
+        Resources::Load<Sprite>("Sprites/Environments/" + std::string(args.Get("env")) + "/Scaffolding"));
     sr->SetSortingLayerName("Background");
     sr->SetSortingOrder(1);
     auto* wrap = root->AddComponent<BRepositionWhenFarFromCam>();
@@ -112,7 +120,7 @@ void SceneryTemplates::Register() {
     if (registered) return;
     registered = true;
     Resources::RegisterPrefab("Prefabs/Environments/{env}/Background", &BuildBackground);
-    Resources::RegisterPrefab("Prefabs/Environments/Scaffolding", &BuildScaffolding);
+    Resources::RegisterPrefab("Prefabs/Environments/{env}/Scaffolding", &BuildScaffolding);
     Resources::RegisterPrefab("Prefabs/Effects/Environments/{env}/AmbientParticles", &BuildAmbientParticles);
 }
 
@@ -131,6 +139,28 @@ GameObject* SceneryTemplates::CreateLayers(Transform* parent) {
     particles->AddComponent<BParticlesTiler>();
     particles->SetActive(true);
     return root;
+}
+
+void SceneryTemplates::ShowEnvironment(GameEnvironment env) {
+    for (BScaffoldingTiler* tiler : GameObject::FindObjectsOfType<BScaffoldingTiler>()) tiler->ShowEnvironment(env);
+    for (BParticlesTiler* tiler : GameObject::FindObjectsOfType<BParticlesTiler>()) tiler->ShowEnvironment(env);
+}
+
+void SceneryTemplates::ReplaceTiles(const GameObject* tile, Transform& parent) {
+    std::vector<Transform*> old;
+    for (int i = 0; i < parent.childCount(); ++i) old.push_back(parent.GetChild(i));
+    for (Transform* t : old) {
+        GameObject* shown = t->gameObject();
+        if (!tile) {
+            // Kept, switched off, to hold the places for the next environment's tiles.
+            shown->SetActive(false);
+            continue;
+        }
+        if (GameObject* copy = Instantiate(tile, &parent)) copy->transform()->SetLocalPosition(t->localPosition());
+        // Off at once: the destroy waits for the end of the frame, and this frame draws the new tile.
+        shown->SetActive(false);
+        Destroy(shown);
+    }
 }
 
 void SceneryTemplates::TileGrid(const GameObject& tile, Transform& parent, float w, float h, float depth) {

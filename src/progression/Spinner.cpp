@@ -26,9 +26,14 @@ constexpr GameEnvironment kStrip[] = {GameEnvironment::Lava, GameEnvironment::Gr
                                       GameEnvironment::Ice,  GameEnvironment::Lava,  GameEnvironment::Grass,
                                       GameEnvironment::Space, GameEnvironment::Ice};
 
-// World units: the container rests this far right of the view's centre, off screen (one design
-// width).
+// World units: the container rests this far beside its place, off screen (one design width).
 constexpr float kOffScreenX = 1152.0f;
+// The reel is drawn at 0.8 of its pictures' size and stands this far from the view's centre
+// (world units), its outer edge 24 units inside the 1152-wide view. Its pointer then starts 219
+// units from the centre, so the crane's claws (128 units either side of the character) stay clear
+// of it wherever on the other half of the view the character stands.
+constexpr float kReelScale = 0.8f;
+constexpr float kReelX = 576.0f - 24.0f - 0.5f * 320.0f * kReelScale;
 // World units in front of the camera (it looks along +z; the world sits further away).
 constexpr float kInFrontOfCamera = 1.0f;
 constexpr int kPictureOrder = 10;
@@ -90,8 +95,25 @@ void BSpinner::Start() {
     // world it covers.
     if (!transform()->parent()) {
         if (Camera* camera = Camera::main()) {
+            // Away from the crane's way down: the right half unless that is where it comes.
+            const float side = AvoidViewX > 0.0f ? -1.0f : 1.0f;
             transform()->SetParent(camera->transform(), false);
-            transform()->SetLocalPosition({0.0f, 0.0f, kInFrontOfCamera});
+            transform()->SetLocalPosition({side * kReelX, 0.0f, kInFrontOfCamera});
+            transform()->SetLocalScale({kReelScale, kReelScale, 1.0f});
+            if (Transform* c = container.get()) {
+                Vector3 rest = c->localPosition();
+                rest.x = side * std::fabs(rest.x);
+                c->SetLocalPosition(rest);
+            }
+            // On the left half the pointers go to the picture's right, pointing back at it.
+            if (side < 0.0f)
+                for (GameObject* arrow : {RedArrow.get(), GreenArrow.get()}) {
+                    if (!arrow) continue;
+                    Vector3 at = arrow->transform()->localPosition();
+                    at.x = std::fabs(at.x);
+                    arrow->transform()->SetLocalPosition(at);
+                    if (auto* r = arrow->GetComponent<SpriteRenderer>()) r->flipX = true;
+                }
         }
     }
     SpinTime = LoopSFX ? LoopSFX->length() : 0.0f;

@@ -12,7 +12,8 @@
 // stop on that environment's picture (BuildTemplate says how).
 //
 // Usage (the portal transfer): Instantiate the template (at the root: when it first becomes
-// active it puts itself under the main camera, centred on the view), then
+// active it puts itself under the main camera, on the half of the view away from AvoidViewX,
+// vertically centred), then
 //   spinner->StartRoutine(spinner->SpinAndDecide());
 // and go on meanwhile; the reel is gone SequenceLength() seconds (plus a frame) later.
 // EnvironmentManager::CurrentEnvironment holds the new environment from the second frame on.
@@ -46,6 +47,12 @@ public:
     Ref<GameObject> GreenArrow;
     std::shared_ptr<AudioClip> LoopSFX;
     std::shared_ptr<AudioClip> StopSFX;
+
+    // Horizontal position, in the main camera's view (world units from its centre), of what the
+    // reel must leave clear: the crane comes down there for the character while the reel still
+    // spins. The reel stands on the other half of the view and slides in from that edge. Set
+    // before the reel first becomes active; 0 (the default): the right half.
+    float AvoidViewX = 0.0f;
 
     // ---- state ----
     // Seconds: LoopSFX's length, read when the reel first becomes active.

@@ -11,7 +11,9 @@
 #include "platform/Camera.h"
 #include "platform/Collider2D.h"
 #include "platform/GameObject.h"
+#include "platform/Log.h"
 #include "platform/Random.h"
+#include "platform/Renderer.h"
 #include "platform/Resources.h"
 #include "platform/Sprite.h"
 #include "platform/SpriteRenderer.h"
@@ -102,6 +104,40 @@ void SinkOldWorld(const PlayerBlock& player, GameObject* portalVisual) {
     }
     for (BProjectileHazard* projectile : GameObject::FindObjectsOfType<BProjectileHazard>()) sink(projectile->gameObject());
     if (portalVisual) sink(portalVisual);
+}
+
+// Hides every shown renderer of `visual` (children included) and remembers it in `hidden`.
+void HideRenderers(GameObject* visual, std::vector<Ref<Renderer>>& hidden) {
+    if (!visual) return;
+    std::vector<Renderer*> renderers;
+    visual->GetComponentsInChildren(renderers, true);
+    for (Renderer* r : renderers) {
+        if (!r->isVisible) continue;
+        r->isVisible = false;
+        hidden.push_back(r);
+    }
+}
+
+void ShowRenderers(std::vector<Ref<Renderer>>& hidden) {
+    for (Ref<Renderer>& r : hidden)
+        if (Renderer* renderer = r.get()) renderer->isVisible = true;
+    hidden.clear();
+}
+
+// The new world is generated, and its blocks and character get visuals, while the crane still
+// swings. None of them may be seen at their places before the fly-in: the window's blocks show
+// again once they have been lifted for it, the character once the dummy gives way.
+void HideNewWorldUntilFlyIn(uint32_t h, std::vector<Ref<Renderer>>& blocks, std::vector<Ref<Renderer>>& character) {
+    const World& world = World::Instance();
+    const Block* player = Player::PlayerBlock.get();
+    const uint32_t low = h > kFlyRowsBelow ? h - kFlyRowsBelow : 0;
+    for (int32_t x = -kSideColumns; x <= kSideColumns; ++x) {
+        for (uint32_t y = low; y <= h + kFlyRowsAbove; ++y) {
+            Block* b = world.Item(x, y);
+            if (b && b != player) HideRenderers(b->TransformHandle.get(), blocks);
+        }
+    }
+    if (player) HideRenderers(player->TransformHandle.get(), character);
 }
 
 // The new world's blocks around the start drop in from above.
@@ -226,6 +262,12 @@ Routine PortalTransfer::Transfer(BTransit& host, Ref<GameObject> portalVisual) {
     Ref<BSpinner> spinner;
     if (GameObject* reel = host.SpinnerPrefab ? Instantiate(host.SpinnerPrefab.get()) : nullptr)
         spinner = reel->GetComponentInChildren<BSpinner>(true);
+    // The reel keeps clear of the crane, which comes down on the character while it spins.
+    if (BSpinner* s = spinner.get()) {
+        const PlayerBlock* p = Player::PlayerBlock.get();
+        const GameObject* v = p ? p->TransformHandle.get() : nullptr;
+        if (v && Camera::main()) s->AvoidViewX = v->transform()->position().x - Camera::main()->transform()->position().x;
+    }
     if (BSpinner* s = spinner.get()) s->StartRoutine(s->SpinAndDecide());
     else EnvironmentManager::SwitchToNextEnvironment();
     co_await Seconds(kReelWait);
@@ -301,26 +343,48 @@ Routine PortalTransfer::Transfer(BTransit& host, Ref<GameObject> portalVisual) {
     BGameplayLoading::isLoading = true;
     host.craneIsShifting = true;
     host.StartRoutine(shiftyCraneMovement(host, PlayerBlock::PlayerToWorldSpace(0, h + 4), dummy, SwingTime));
-    if (BDifficultyManager* difficulty = BDifficultyManager::Instance()) difficulty->IncreaseBaseDifficulty();
+    BDifficultyManager* difficulty = BDifficultyManager::Instance();
+    if (difficulty) difficulty->IncreaseBaseDifficulty();
     ChunkGenerator::SemanticZeroPoint = h;
     // The renderer lives on the difficulty manager's object; that object serves when the old
     // world had no renderer.
-    if (!rendererHolder)
-        if (BDifficultyManager* difficulty = BDifficultyManager::Instance()) rendererHolder = difficulty->gameObject();
-    if (GameObject* holder = rendererHolder.get(); holder && BDifficultyManager::AttachWorldRenderer)
+    if (!rendererHolder && difficulty) rendererHolder = difficulty->gameObject();
+    GameObject* holder = rendererHolder.get();
+    // Without a record no next world can be made. Loading then never ends and the crane keeps
+    // swinging: the player sees the game is alive, and the log says why it goes no further.
+    if (!difficulty || !difficulty->HasDifficulty())
+        Log::Error("portal: no difficulty record for the next world; the crane keeps swinging");
+    else if (!holder || !BDifficultyManager::AttachWorldRenderer)
+        Log::Error("portal: nothing can make the next world; the crane keeps swinging");
+    else
         BDifficultyManager::AttachWorldRenderer(*holder);
-    else BGameplayLoading::isLoading = false;
 
-    // 10. Both the swing and the new character are ready.
-    co_await Until([&host] {
+    // 10. Both the swing and the new character are ready. The new world is hidden as it is made,
+    // at the end of each frame, after the renderer's routines and before the drawing.
+    std::vector<Ref<Renderer>> hiddenBlocks, hiddenCharacter;
+    for (;;) {
+        co_await EndOfFrame();
+        HideNewWorldUntilFlyIn(h, hiddenBlocks, hiddenCharacter);
         const PlayerBlock* p = Player::PlayerBlock.get();
-        return !host.craneIsShifting && p && p->TransformHandle;
-    });
+        const bool characterReady = p && p->TransformHandle;
+        if (!host.craneIsShifting && characterReady) break;
+        if (!host.craneIsShifting && !BGameplayLoading::isLoading) {
+            // The world was made without a place for the character: swing on rather than hang.
+            Log::Error("portal: the next world has no character; the crane keeps swinging");
+            BGameplayLoading::isLoading = true;
+            host.craneIsShifting = true;
+            host.StartRoutine(shiftyCraneMovement(host, PlayerBlock::PlayerToWorldSpace(0, h + 4), dummy, SwingTime));
+        }
+        co_await NextFrame();
+    }
+    co_await NextFrame();  // the fly-in starts in the routine pass, its tweens step this frame
 
     // 11. The new world flies in around the start.
     if (dummy)
         if (auto* listener = dummy->GetComponentInChildren<AudioListener>(true)) Destroy(listener);
+    HideNewWorldUntilFlyIn(h, hiddenBlocks, hiddenCharacter);
     FlyInNewWorld(h);
+    ShowRenderers(hiddenBlocks);
     if (dummy && Player::PlayerBlock)
         if (GameObject* v = Player::PlayerBlock->TransformHandle.get()) {
             auto* from = dummy->GetComponentInChildren<SpriteRenderer>(true);
@@ -338,6 +402,7 @@ Routine PortalTransfer::Transfer(BTransit& host, Ref<GameObject> portalVisual) {
     Transform* cameraT = Camera::main() ? Camera::main()->transform() : nullptr;
     if (GameObject* c = crane.get()) c->transform()->SetParent(cameraT, true);
     if (GameObject* d = dummy.get()) Destroy(d);
+    ShowRenderers(hiddenCharacter);
     co_await Seconds(0.25f);
 
     // 13. Let go and leave.

@@ -127,7 +127,7 @@ std::vector<std::string> RequiredSpriteNames() {
         const std::string e = "Sprites/Environments/" + env + "/", h = "Sprites/Hazards/" + env + "/",
                           fx = "Sprites/Effects/Environments/" + env + "/";
         for (const char* s : {"Crate_01", "Crate_02", "Elevator_Idle", "Elevator_MovingBase", "Elevator_MovingMid",
-                              "Elevator_MovingTop", "Elevator_MovingMid/MidFlow", "FloatingBlock", "Background"})
+                              "Elevator_MovingTop", "Elevator_MovingMid/MidFlow", "FloatingBlock", "Background", "Scaffolding"})
             n.push_back(e + s);
         for (int i = 1; i <= 6; ++i) n.push_back(e + "NormalBlock_0" + std::to_string(i));
         for (int i = 1; i <= 3; ++i) n.push_back(e + "TopBlock_0" + std::to_string(i));
@@ -140,7 +140,7 @@ std::vector<std::string> RequiredSpriteNames() {
             n.push_back(h + s);
     }
     for (const char* s : {"Environments/DoorLocked", "Environments/DoorUnlocked", "Environments/PortalPrefab",
-                          "Environments/PortalPrefab_Button", "Environments/Scaffolding", "Pickups/Coin", "Pickups/Coin/Sheen",
+                          "Environments/PortalPrefab_Button", "Pickups/Coin", "Pickups/Coin/Sheen",
                           "Pickups/Coin/SheenBack", "Pickups/Coin/Spin", "Pickups/Coin_Static", "Pickups/Key", "Pickups/Key_Rayburst",
                           "Effects/CoinKeyPfx", "Effects/ShieldPrefab", "Effects/IncomingReticle", "Effects/SpeedLines",
                           "Crane/Idle", "Crane/Clamp", "Crane/Unclamp", "UI/Countdown/Ready", "UI/Countdown/Go"})

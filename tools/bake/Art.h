@@ -15,7 +15,7 @@ namespace gf::bake {
 Atlas BuildEnvironmentAtlas(const SourceFile& env, const std::string& name);
 // The environment's full-screen background (atlas "Background_<name>", 4 units per pixel).
 Atlas BuildBackgroundAtlas(const SourceFile& env, const std::string& name);
-// Doors, portal, pickups, shield, scaffolding, reticle, crane, countdown, reel pictures.
+// Doors, portal, pickups, shield, reticle, crane, countdown, reel pictures.
 Atlas BuildCommonAtlas(const SourceFile& common, const std::vector<SourceFile>& environments,
                        const std::vector<std::string>& envNames);
 // Full-screen overlays (speed lines), 4 units per pixel.

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
 
@@ -293,6 +294,64 @@ void WriteContactSheet(const std::string& artDir, const std::string& env, const 
     WritePng(outPng, width, height, sheet.ToRgba8(), 2);  // a throwaway picture: fast over small
 }
 
+namespace {
+// The per-language assets made by gf_voices and gf_countdown_pictures from their JSON scripts;
+// listed here so the manifest names every resource the game loads.
+void LocalizedManifest(const std::string& artDir, std::ostringstream& md) {
+    using nlohmann::json;
+    auto load = [](const std::string& path) {
+        json doc = json::parse(ReadFileText(path), nullptr, false);
+        if (doc.is_discarded() || !doc.is_object()) throw BakeError(path + ":0: not a JSON object");
+        return doc;
+    };
+    auto member = [](const json& o, const char* key) -> const json* {
+        return o.is_object() && o.contains(key) ? &o.at(key) : nullptr;
+    };
+    auto text = [&](const json& o, const char* key) {
+        const json* v = member(o, key);
+        return v && v->is_string() ? v->get<std::string>() : std::string();
+    };
+    // The English line: one text, or its parts joined.
+    auto english = [&](const json& o, const char* key) {
+        const json* all = member(o, key);
+        const json* v = all ? member(*all, "ENG") : nullptr;
+        if (!v) return std::string();
+        if (v->is_string()) return v->get<std::string>();
+        std::string joined;
+        if (v->is_array())
+            for (const json& part : *v)
+                if (part.is_string()) joined += (joined.empty() ? "" : " ... ") + part.get<std::string>();
+        return joined;
+    };
+    const std::string voices = Join(artDir, "voices/lines.json");
+    if (fs::exists(voices)) {
+        const json doc = load(voices);
+        md << "\n## Announcer voices (`assets/Audio/LocalizedVO/<code>/<clip>.ogg`, from `voices/lines.json`)\n\n"
+           << "Spoken by espeak-ng and given the announcer's voice by `gf_voices` (48 kHz mono, 0.3 to 3 s) for every\n"
+           << "language code:";
+        if (const json* codes = member(doc, "voices"); codes && codes->is_object())
+            for (auto it = codes->begin(); it != codes->end(); ++it) md << " " << it.key();
+        md << ".\n\n";
+        if (const json* clips = member(doc, "clips"); clips && clips->is_object())
+            for (auto it = clips->begin(); it != clips->end(); ++it)
+                md << "- `Audio/LocalizedVO/<code>/" << it.key() << "`: " << text(*it, "use") << ". English: \""
+                   << english(*it, "lines") << "\"\n";
+    }
+    const std::string pictures = Join(artDir, "countdown/pictures.json");
+    if (fs::exists(pictures)) {
+        const json doc = load(pictures);
+        md << "\n## Localized pictures (`assets/LocalizedTextures/<code>/<name>.png`, from `countdown/pictures.json`)\n\n"
+           << "Drawn by `gf_countdown_pictures` with the game's fonts, one world unit per pixel, for the same codes.\n\n";
+        if (const json* all = member(doc, "pictures"); all && all->is_object())
+            for (auto it = all->begin(); it != all->end(); ++it) {
+                const json* h = member(*it, "height");
+                md << "- `LocalizedTextures/<code>/" << it.key() << "` (" << (h && h->is_number() ? h->get<int>() : 0)
+                   << " px high): " << text(*it, "use") << ". English: \"" << english(*it, "texts") << "\"\n";
+            }
+    }
+}
+}  // namespace
+
 std::string ManifestMarkdown(const std::string& artDir) {
     std::ostringstream md;
     md << "# Baked assets\n\n"
@@ -344,6 +403,7 @@ std::string ManifestMarkdown(const std::string& artDir) {
         if (song.Has("intro")) md << " Intro `Audio/" << song.Text("path") << "_intro`; the loop starts at " << song.Text("share") << " of it.";
         md << "\n";
     }
+    LocalizedManifest(artDir, md);
     return md.str();
 }
 

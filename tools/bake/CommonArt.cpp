@@ -1,5 +1,5 @@
 // Pieces shared by every environment: doors, the portal, pickups and their sparkle, the
-// shield, scaffolding, the incoming-block reticle, the crane, the countdown pictures and the
+// shield, the incoming-block reticle, the crane, the countdown pictures and the
 // environment reel's pictures. Pickups are gold and glowing in every set, so they never read as
 // part of the tower.
 #include <cmath>
@@ -158,26 +158,6 @@ Canvas Shield(const Common& m) {
     return c;
 }
 
-// Scaffolding: one 384 x 683-unit tile (192 x 342 px) that repeats in both directions.
-Canvas Scaffolding(const Common& m) {
-    const int w = 192, h = 342;
-    Canvas c(w, h);
-    Rgba pole = m.C("scaffold"), dark = m.C("scaffoldDark");
-    for (float x : {0.f, float(w)}) {
-        c.Fill(RoundBox({x, h / 2.f}, 7, h / 2.f + 4, 0), dark);
-        c.Fill(RoundBox({x, h / 2.f}, 4, h / 2.f + 4, 0), pole);
-    }
-    for (float y : {0.f, h / 2.f, float(h)}) {
-        c.Fill(RoundBox({w / 2.f, y}, w / 2.f + 4, 5, 0), dark);
-        c.Fill(RoundBox({w / 2.f, y}, w / 2.f + 4, 3, 0), pole);
-    }
-    c.Fill(Capsule({8, h / 2.f - 8}, {w - 8.f, 8}, 3), WithAlpha(pole, 0.8f));
-    c.Fill(Capsule({8, h - 8.f}, {w - 8.f, h / 2.f + 8}, 3), WithAlpha(pole, 0.8f));
-    for (float x : {0.f, float(w)})
-        for (float y : {0.f, h / 2.f, float(h)}) c.Fill(Circle({x, y}, 6), dark);
-    return c;
-}
-
 Canvas Reticle(const Common& m, float pulse) {
     Canvas c(96, 96);
     Rgba r = m.C("reticle"), rim = m.C("rim");
@@ -294,7 +274,6 @@ Atlas BuildCommonAtlas(const SourceFile& f, const std::vector<SourceFile>& envs,
     a.AddSprite("Sprites/Environments/PortalPrefab_Button", "portal button, the portal's first child", PortalButton(m, 0), 0.5f, 0.f);
     a.AddClip("Sprites/Environments/PortalPrefab_Button/Depress", "the button pressed down (\"Depress\")", 24, false,
               {PortalButton(m, 0.33f), PortalButton(m, 0.66f), PortalButton(m, 1)}, 0.5f, 0.f);
-    a.AddSprite("Sprites/Environments/Scaffolding", "scaffolding tile, 384 x 683 units, tiles 3 x 3", Scaffolding(m));
     a.AddSprite("Sprites/Pickups/Coin", "coin pickup (the spinning child)", Coin(m, 64, -1, false));
     std::vector<Canvas> sheen, sheenBack;
     for (int i = 0; i < 6; ++i) sheen.push_back(Coin(m, 64, i / 5.f, false));

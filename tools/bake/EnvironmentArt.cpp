@@ -519,6 +519,31 @@ Canvas AmbientParticle(const Env& e, int variant) {
     return c;
 }
 
+// Scaffolding behind the tower: one 384 x 683-unit tile (192 x 342 px) that repeats in both
+// directions, in the environment's own "scaffold" colours; the joints take its accent so each
+// environment's lattice reads as its own against its backdrop.
+Canvas Scaffolding(const Env& e) {
+    const int w = 192, h = 342;
+    Canvas c(w, h);
+    Rgba pole = e.C("scaffold"), dark = e.C("scaffoldDark");
+    for (float x : {0.f, float(w)}) {
+        c.Fill(RoundBox({x, h / 2.f}, 7, h / 2.f + 4, 0), dark);
+        c.Fill(RoundBox({x, h / 2.f}, 4, h / 2.f + 4, 0), pole);
+    }
+    for (float y : {0.f, h / 2.f, float(h)}) {
+        c.Fill(RoundBox({w / 2.f, y}, w / 2.f + 4, 5, 0), dark);
+        c.Fill(RoundBox({w / 2.f, y}, w / 2.f + 4, 3, 0), pole);
+    }
+    c.Fill(Capsule({8, h / 2.f - 8}, {w - 8.f, 8}, 3), WithAlpha(pole, 0.8f));
+    c.Fill(Capsule({8, h - 8.f}, {w - 8.f, h / 2.f + 8}, 3), WithAlpha(pole, 0.8f));
+    for (float x : {0.f, float(w)})
+        for (float y : {0.f, h / 2.f, float(h)}) {
+            c.Fill(Circle({x, y}, 6), dark);
+            c.Fill(Circle({x, y}, 3), WithAlpha(e.C("accent"), 0.9f));
+        }
+    return c;
+}
+
 }  // namespace
 
 Atlas BuildEnvironmentAtlas(const SourceFile& f, const std::string& name) {
@@ -547,6 +572,8 @@ Atlas BuildEnvironmentAtlas(const SourceFile& f, const std::string& name) {
                   12, true, std::move(flow));
     }
     a.AddSprite(env + "FloatingBlock", "floating walkable block", Floating(e));
+    a.AddSprite(env + "Scaffolding", "scaffolding tile in the environment's colours, 384 x 683 units, tiles 3 x 3",
+                Scaffolding(e));
     const char* normalUse[6] = {"breakable fill, plain (50%)", "breakable fill, cracked", "breakable fill, layered",
                                 "breakable fill, stone", "breakable fill, rare gem", "breakable fill, rare fossil"};
     for (int i = 1; i <= 6; ++i)

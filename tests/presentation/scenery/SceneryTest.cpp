@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -132,39 +133,99 @@ TEST_F(SceneryTest, TileMovesThreeWidthsOnlyWhenMoreThanOneAndAHalfAway) {
     }
 }
 
-TEST_F(SceneryTest, ScaffoldingTilerLaysNineTilesAndKeepsThemAroundAClimbingCamera) {
+TEST_F(SceneryTest, ScaffoldingTilerLaysNineTilesAndKeepsTheViewCoveredAroundAClimbingCamera) {
+    const GameObject* tile = Resources::LoadPrefab(BScaffoldingTiler::TemplatePath(GameEnvironment::Grass));
+    ASSERT_NE(tile, nullptr);
+    const Vector3 s = tile->transform()->localScale();
+    const float w = 384 * s.x, h = 683 * s.y;
     GameObject* layer = GameObject::Create("Layer");
     layer->AddComponent<BScaffoldingTiler>();
     RunFrames(1);
     Transform* grid = layer->transform();
     ASSERT_EQ(grid->childCount(), 9);
-    const float xs[3] = {384, 0, -384}, ys[3] = {683, 0, -683};
+    const float xs[3] = {w, 0, -w}, ys[3] = {h, 0, -h};
     for (int i = 0; i < 9; ++i) {
         const Vector3 p = grid->GetChild(i)->localPosition();
         EXPECT_EQ(p, (Vector3{xs[i % 3], ys[i / 3], 400})) << "tile " << i << ": row by row from the top";
         EXPECT_NE(grid->GetChild(i)->gameObject()->GetComponent<BRepositionWhenFarFromCam>(), nullptr);
     }
-    // The camera climbs 20 screens and drifts sideways; the tiles follow a row or column at a time.
+    // The camera climbs 20 screens and drifts sideways; the tiles follow a row or column at a time
+    // and the 1152 x 2048 view never shows past the lattice's edge.
+    int uncovered = 0;
     for (int step = 1; step <= 400; ++step) {
         MoveCamera({step * 3.0f, step * 100.0f, -10});
         RunFrames(1);
+        const Vector3 c = camera->transform()->position();
+        float lowX = 1e9f, highX = -1e9f, lowY = 1e9f, highY = -1e9f;
+        for (int i = 0; i < 9; ++i) {
+            const Vector3 p = grid->GetChild(i)->position();
+            lowX = std::min(lowX, p.x - w / 2), highX = std::max(highX, p.x + w / 2);
+            lowY = std::min(lowY, p.y - h / 2), highY = std::max(highY, p.y + h / 2);
+        }
+        if (lowX > c.x - 576 || highX < c.x + 576 || lowY > c.y - 1024 || highY < c.y + 1024) ++uncovered;
     }
+    EXPECT_EQ(uncovered, 0) << "frames with an edge of the view past the scaffolding";
     const Vector3 c = camera->transform()->position();
     std::vector<float> rows, cols;
     for (int i = 0; i < 9; ++i) {
         const Vector3 p = grid->GetChild(i)->position();
-        EXPECT_LE(std::abs(c.x - p.x), 1.5f * 384 + 1e-3f);
-        EXPECT_LE(std::abs(c.y - p.y), 1.5f * 683 + 1e-3f);
+        EXPECT_LE(std::abs(c.x - p.x), 1.5f * w + 1e-3f);
+        EXPECT_LE(std::abs(c.y - p.y), 1.5f * h + 1e-3f);
         rows.push_back(p.y);
         cols.push_back(p.x);
     }
     std::sort(rows.begin(), rows.end());
     std::sort(cols.begin(), cols.end());
-    // Still a gapless 3 x 3 grid: three distinct rows 683 apart and three columns 384 apart.
-    EXPECT_NEAR(rows[3] - rows[0], 683, 0.05f);
-    EXPECT_NEAR(rows[6] - rows[3], 683, 0.05f);
-    EXPECT_NEAR(cols[3] - cols[0], 384, 0.05f);
-    EXPECT_NEAR(cols[6] - cols[3], 384, 0.05f);
+    // Still a gapless 3 x 3 grid: three distinct rows a tile height apart, columns a width apart.
+    EXPECT_NEAR(rows[3] - rows[0], h, 0.05f);
+    EXPECT_NEAR(rows[6] - rows[3], h, 0.05f);
+    EXPECT_NEAR(cols[3] - cols[0], w, 0.05f);
+    EXPECT_NEAR(cols[6] - cols[3], w, 0.05f);
+}
+
+// The layers are made with the scene, before the first world's environment is drawn, and live on
+// through portals and secret rooms: each backdrop shown re-dresses them, tile by tile in place.
+TEST_F(SceneryTest, ScaffoldingAndMotesAreThoseOfTheEnvironmentWhoseBackdropIsShown) {
+    auto* picker = SceneryTemplates::AttachToCamera(*camera);
+    GameObject* root = SceneryTemplates::CreateLayers();
+    RunFrames(1);  // dressed for Grass, the environment before any draw
+    Transform* scaffolding = root->transform()->Find("ScaffoldingLayer");
+    Transform* motes = root->transform()->Find("AmbientParticlesLayer");
+    ASSERT_TRUE(scaffolding && motes);
+    auto activeChildren = [](Transform* layer) {
+        std::vector<Transform*> out;
+        for (Transform* t : layer->children())
+            if (t->gameObject()->activeSelf()) out.push_back(t);
+        return out;
+    };
+    for (GameEnvironment env : {GameEnvironment::Space, GameEnvironment::Secret, GameEnvironment::Ice, GameEnvironment::Lava}) {
+        SCOPED_TRACE(GameEnvironmentName(env));
+        MoveCamera(camera->transform()->position() + Vector3{40, 3000, 0});
+        RunFrames(2);
+        std::vector<Vector3> places;
+        for (Transform* t : activeChildren(scaffolding)) places.push_back(t->localPosition());
+        picker->DestroyCurrentBackground();
+        EnvironmentManager::CurrentEnvironment = env;
+        picker->CreateBackgroundForEnvironment();
+        RunFrames(1);
+
+        const std::vector<Transform*> tiles = activeChildren(scaffolding);
+        ASSERT_EQ(tiles.size(), 9u);
+        const auto lattice = Resources::Load<Sprite>("Sprites/Environments/" + std::string(GameEnvironmentName(env)) + "/Scaffolding");
+        ASSERT_NE(lattice, nullptr);
+        for (size_t i = 0; i < tiles.size(); ++i) {
+            EXPECT_EQ(tiles[i]->gameObject()->GetComponent<SpriteRenderer>()->sprite(), lattice) << "tile " << i;
+            EXPECT_EQ(tiles[i]->localPosition(), places[i]) << "tile " << i << " kept its place";
+        }
+        const std::vector<Transform*> shown = activeChildren(motes);
+        if (env == GameEnvironment::Secret) {
+            EXPECT_TRUE(shown.empty()) << "the rooms have no motes";
+            continue;
+        }
+        ASSERT_EQ(shown.size(), 9u);
+        const auto mote = Resources::Load<Sprite>("Sprites/Effects/Environments/" + std::string(GameEnvironmentName(env)) + "/AmbientParticles");
+        for (Transform* t : shown) EXPECT_EQ(t->gameObject()->GetComponent<ParticleSystem>()->sprite, mote);
+    }
 }
 
 TEST_F(SceneryTest, ParticlesTilerMakesNineTilesOrOneCopyOfTheEnvironmentsParticles) {
@@ -337,7 +398,7 @@ TEST_F(SceneryTest, TempCombineMergesItsChildrenAndHidesThem) {
     for (int i = 0; i < 3; ++i) {
         GameObject* piece = GameObject::Create("Piece", root->transform());
         piece->transform()->SetLocalPosition({i * 100.0f, 0, 0});
-        piece->AddComponent<SpriteRenderer>(Resources::Load<Sprite>("Sprites/Environments/Scaffolding"));
+        piece->AddComponent<SpriteRenderer>(Resources::Load<Sprite>("Sprites/Environments/Grass/Scaffolding"));
     }
     root->AddComponent<BTempCombine>();
     root->SetActive(true);

@@ -163,5 +163,44 @@ TEST_F(SpinnerTest, WrappingKeepsTheStripSeamlessInBothDirections) {
     }
 }
 
+// The crane comes down on the character while the reel is still shown; wherever the character
+// stands, the slid-in reel (pictures and pointers) stays on screen and clear of the crane's
+// claws, 128 units either side of the character.
+TEST_F(SpinnerTest, TheReelStandsClearOfTheCranesWayDown) {
+    constexpr float kClawHalfWidth = 128.0f;
+    GameObject* view = GameObject::Create("Main Camera");
+    view->AddComponent<Camera>();
+    view->transform()->SetPosition({300.0f, 5000.0f, -10.0f});
+    for (float avoid : {-512.0f, -256.0f, -128.0f, 0.0f, 128.0f, 256.0f, 512.0f}) {
+        SCOPED_TRACE(avoid);
+        BSpinner* spinner = NewReel();
+        ASSERT_NE(spinner, nullptr);
+        spinner->AvoidViewX = avoid;
+        Ref<BSpinner> reel(spinner);
+        spinner->StartRoutine(spinner->SpinAndDecide());
+        RunSeconds(1.0f);  // slid in
+        ASSERT_TRUE(reel);
+        ASSERT_NEAR(reel->transform()->Find("Container")->localPosition().x, 0.0f, 1e-3f);
+        std::vector<SpriteRenderer*> parts;
+        reel->gameObject()->GetComponentsInChildren(parts);
+        float left = 1e9f, right = -1e9f;
+        for (const SpriteRenderer* r : parts) {
+            if (!r->sprite() || r->color.a <= 0.0f) continue;
+            const Transform* t = r->transform();
+            for (float x : {r->sprite()->localMinX(), r->sprite()->localMaxX()}) {
+                const float inView = t->TransformPoint({x, 0.0f, 0.0f}).x - 300.0f;
+                left = std::min(left, inView);
+                right = std::max(right, inView);
+            }
+        }
+        ASSERT_LT(left, right);
+        EXPECT_GE(left, -576.0f) << "inside the view";
+        EXPECT_LE(right, 576.0f) << "inside the view";
+        EXPECT_TRUE(right < avoid - kClawHalfWidth || left > avoid + kClawHalfWidth)
+            << "the reel spans " << left << " .. " << right;
+        DestroyImmediate(reel->gameObject());
+    }
+}
+
 }  // namespace
 }  // namespace gf

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "TransitFixture.h"
 #include "generation/ChunkGenerator.h"
 #include "generation/DifficultyManager.h"
 #include "platform/Camera.h"
+#include "platform/Log.h"
 #include "progression/Spinner.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/Tween.h"
@@ -56,6 +58,7 @@ protected:
         transit->CraneObject = crane;
         transit->SpeedLinesObject = PortalTransfer::BuildSpeedLines(cameraObject->transform());
     }
+    void ExpectTheCraneSwingsOn(bool records, const char* error);
     Vector3 craneRest{0.0f, 1500.0f, 10.0f};
     GameObject* crane = nullptr;
 };
@@ -204,6 +207,124 @@ TEST_F(PortalTransferTest, TheNextWorldIsMadeWithTheNextDifficultyRecordOnTopOfT
     const float place = Block::BlockSpaceToWorldSpace(0, h + 3).y;
     EXPECT_GT(flyingFloorY, place + 5.0f * float(GameplayCameraSettings::BlockSize)) << "it flew in from above";
     EXPECT_NEAR(floor->TransformHandle->transform()->position().y, place, 1e-2f);
+}
+
+// While the crane swings, the next world is made and its blocks and character get visuals at
+// their places. None of that may be seen before the fly-in: each block shows first about ten
+// blocks above its place, and the new character only once the dummy is gone.
+// Takes a portal whose next world cannot be made and checks that the transfer neither finishes
+// nor freezes: the crane swings on in Transition and the log names the cause.
+void PortalTransferTest::ExpectTheCraneSwingsOn(bool records, const char* error) {
+    std::vector<std::string> errors;
+    const LogHandlerId handler = Log::AddHandler([&](LogLevel level, std::string_view m) {
+        if (level == LogLevel::Error) errors.emplace_back(m);
+    });
+    GameObject* difficultyObject = GameObject::Create("DifficultyManager");
+    auto* difficulty = difficultyObject->AddComponent<BDifficultyManager>();
+    if (records) difficulty->GameDifficulty.resize(2);
+    int attached = 0;
+    BDifficultyManager::AttachWorldRenderer = [&](GameObject&) {
+        // Stands in for a renderer whose world comes out without a start for the character.
+        if (++attached > 1) Tween::DelayedCall(nullptr, 1.0f, [] { BGameplayLoading::isLoading = false; });
+    };
+    RunFrames(1);
+    for (uint32_t y = 0; y <= 6; ++y) Put<TraversableBlock>(0, y);
+    testing::MakeCharacter(0, 7);
+    auto portal = Put<PortalBlock>(0, 7);
+    MakePortalVisual(*portal);
+    transit->engageEnterableBlock(*portal);
+
+    RunSeconds(12.0f);
+    GameObject* dummy = GameObject::Find("PortalDummy");
+    ASSERT_NE(dummy, nullptr);
+    const Vector3 before = dummy->transform()->position();
+    RunSeconds(10.0f);
+    EXPECT_EQ(BGameStateManager::CurrentGameState(), GameState::Transition);
+    EXPECT_TRUE(transit->craneIsShifting);
+    EXPECT_TRUE(crane->activeSelf());
+    const Vector3 moved = dummy->transform()->position() - before;
+    EXPECT_GT(std::abs(moved.x) + std::abs(moved.y), 1.0f) << "still swinging";
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors.front().find(error), std::string::npos) << errors.front();
+    Log::RemoveHandler(handler);
+}
+
+TEST_F(PortalTransferTest, WithoutARecordForTheNextWorldTheCraneSwingsOnAndTheLogSaysWhy) {
+    ExpectTheCraneSwingsOn(false, "no difficulty record");
+}
+
+TEST_F(PortalTransferTest, ANextWorldWithoutACharacterKeepsTheCraneSwingingAndTheLogSaysWhy) {
+    ExpectTheCraneSwingsOn(true, "no character");
+}
+
+TEST_F(PortalTransferTest, TheNewWorldIsNeverSeenAtItsPlaceBeforeItFliesIn) {
+    constexpr float kBlock = float(GameplayCameraSettings::BlockSize);
+    struct Made {
+        int32_t x;
+        uint32_t above;  // rows above the highest row reached
+        std::shared_ptr<Block> block;
+        bool seen = false;
+        float firstSeenAbove = 0.0f;  // blocks above its place when first seen
+    };
+    std::vector<Made> made;
+    for (auto [x, above] : {std::pair{0, 3u}, {-4, 0u}, {2, 1u}, {4, 9u}, {-1, 13u}}) made.push_back({x, above, nullptr});
+    GameObject* difficultyObject = GameObject::Create("DifficultyManager");
+    difficultyObject->AddComponent<BDifficultyManager>()->GameDifficulty.resize(2);
+    int attaches = 0;
+    BDifficultyManager::AttachWorldRenderer = [&](GameObject&) {
+        if (++attaches < 2) return;
+        // Stands in for the renderer: 1 s into the 3 s swing the world has visuals at their places.
+        Tween::DelayedCall(nullptr, 1.0f, [&made] {
+            const uint32_t h = ScoreManager::HighestRow();
+            for (Made& m : made) {
+                auto b = std::make_shared<TraversableBlock>(m.x, h + m.above);
+                World::Instance().AddBlock(b);
+                GameObject* v = GameObject::Create("Made");
+                v->transform()->SetPosition(Block::BlockSpaceToWorldSpace(m.x, h + m.above));
+                v->AddComponent<SpriteRenderer>();
+                b->TransformHandle = v;
+                m.block = b;
+            }
+            testing::MakeCharacter(0, h + 4);
+            BGameplayLoading::isLoading = false;
+        });
+    };
+    RunFrames(1);
+    for (uint32_t y = 0; y <= 6; ++y) Put<TraversableBlock>(0, y);
+    auto old = testing::MakeCharacter(0, 7);
+    for (int i = 0; i < 7; ++i) ScoreManager::OnRowChange(1);
+    auto portal = Put<PortalBlock>(0, 7);
+    MakePortalVisual(*portal);
+    transit->engageEnterableBlock(*portal);
+
+    auto shown = [](GameObject* v) {
+        const SpriteRenderer* r = v ? v->GetComponent<SpriteRenderer>() : nullptr;
+        return r && r->isVisible && v->activeInHierarchy();
+    };
+    bool characterSeenWithDummy = false;
+    for (int frame = 0; frame < 1500 && BGameStateManager::CurrentGameState() != GameState::Gameplay; ++frame) {
+        RunFrames(1);  // what stands after a frame is what that frame drew
+        const uint32_t h = ScoreManager::HighestRow();
+        for (Made& m : made) {
+            GameObject* v = m.block ? m.block->TransformHandle.get() : nullptr;
+            if (m.seen || !shown(v)) continue;
+            m.seen = true;
+            m.firstSeenAbove = (v->transform()->position().y - Block::BlockSpaceToWorldSpace(m.x, h + m.above).y) / kBlock;
+        }
+        const PlayerBlock* p = Player::PlayerBlock.get();
+        if (p != old.get() && p && shown(p->TransformHandle.get()) && GameObject::Find("PortalDummy"))
+            characterSeenWithDummy = true;
+    }
+    ASSERT_EQ(BGameStateManager::CurrentGameState(), GameState::Gameplay);
+    const uint32_t h = ScoreManager::HighestRow();
+    for (const Made& m : made) {
+        SCOPED_TRACE(::testing::Message() << "block at column " << m.x << ", " << m.above << " rows up");
+        ASSERT_TRUE(m.seen);
+        EXPECT_GT(m.firstSeenAbove, 8.5f) << "first seen near its place: it popped in before flying";
+        EXPECT_NEAR(m.block->TransformHandle->transform()->position().y, Block::BlockSpaceToWorldSpace(m.x, h + m.above).y, 1e-2f);
+    }
+    EXPECT_FALSE(characterSeenWithDummy) << "two characters on screen";
+    EXPECT_TRUE(shown(Player::PlayerBlock->TransformHandle.get()));
 }
 
 }  // namespace

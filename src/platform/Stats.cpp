@@ -23,14 +23,18 @@ constexpr size_t kBins = 10000;
 struct Histogram {
     std::vector<uint32_t> bins = std::vector<uint32_t>(kBins + 1, 0);  // last bin: >= 100 ms
     double max = 0.0;
+    uint64_t maxFrame = 0;  // 1-based index of the recorded frame that took `max`
     uint64_t count = 0;
 
     void Add(double ms) {
         const double b = ms / kBinMs;
         const size_t i = b < 0.0 ? 0 : (b >= static_cast<double>(kBins) ? kBins : static_cast<size_t>(b));
         ++bins[i];
-        if (ms > max) max = ms;
         ++count;
+        if (ms > max) {
+            max = ms;
+            maxFrame = count;
+        }
     }
     // Value at nearest rank `rank` (1-based): the bin's centre, or the maximum for the top bin.
     double AtRank(uint64_t rank) const {
@@ -47,11 +51,13 @@ struct Histogram {
         out.median = AtRank((count + 1) / 2);
         out.p99 = AtRank(std::max<uint64_t>(1, static_cast<uint64_t>(std::ceil(0.99 * static_cast<double>(count)))));
         out.max = max;
+        out.maxFrame = maxFrame;
         return out;
     }
     void Clear() {
         std::fill(bins.begin(), bins.end(), 0);
         max = 0.0;
+        maxFrame = 0;
         count = 0;
     }
 };
@@ -213,7 +219,9 @@ uint64_t Stats::peakRssKiB() {
 }
 
 std::string Stats::ToJson() {
-    auto summary = [](const Summary& s) { return nlohmann::json{{"median", s.median}, {"p99", s.p99}, {"max", s.max}}; };
+    auto summary = [](const Summary& s) {
+        return nlohmann::json{{"median", s.median}, {"p99", s.p99}, {"max", s.max}, {"max_frame", s.maxFrame}};
+    };
     nlohmann::json counters = nlohmann::json::object();
     const SteadyPlay steady = steadyPlay();
     nlohmann::json work = nlohmann::json::object();

@@ -36,9 +36,11 @@ public:
     static uint64_t frames();
 
     // Median, 99th percentile (nearest rank, to 0.01 ms) and exact maximum in ms over the recorded
-    // frames (0 with none). Recording uses fixed histograms: it never allocates.
+    // frames (0 with none), and the frame that took the maximum (1 = the first recorded frame),
+    // to look it up in a --log-level debug run. Recording uses fixed histograms: it never allocates.
     struct Summary {
         double median = 0, p99 = 0, max = 0;
+        uint64_t maxFrame = 0;
     };
     static Summary gameSummary();
     static Summary totalSummary();

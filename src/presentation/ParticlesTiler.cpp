@@ -31,7 +31,8 @@ void BParticlesTiler::Start() {
 void BParticlesTiler::ShowEnvironment(GameEnvironment env) {
     if (shown == env) return;
     SceneryTemplates::Register();
-    const GameObject* particles = Resources::LoadPrefab(TemplatePath(env));
+    // Secret rooms are dressed without ambient particles: there is no template to ask for.
+    const GameObject* particles = env == GameEnvironment::Secret ? nullptr : Resources::LoadPrefab(TemplatePath(env));
     if (!shown || transform()->childCount() == 0) {
         if (particles) Fill(*particles);
     } else {

@@ -150,11 +150,13 @@ void BGameStateManager::Awake() {
 }
 
 void BGameStateManager::Start() {
-    std::vector<std::shared_ptr<AudioClip>> localized;
     const std::string language = TextLocalizationManager::GetCurrentLocalizationCode();
-    for (const std::string& name : AnnouncerTakeHitVOClipsNames)
-        if (auto clip = Resources::Load<AudioClip>("Audio/LocalizedVO/" + language + "/" + name)) localized.push_back(clip);
-    if (!localized.empty()) AnnouncerTakeHitVOClips = std::move(localized);
+    announcerPaths.clear();
+    announcerClipsTaken = false;
+    for (const std::string& name : AnnouncerTakeHitVOClipsNames) {
+        announcerPaths.push_back("Audio/LocalizedVO/" + language + "/" + name);
+        Resources::Prefetch<AudioClip>(announcerPaths.back());
+    }
 
     if (stateAtCreation == GameState::Bootup) SaveLoadManager::Load();
 
@@ -211,7 +213,17 @@ void BGameStateManager::handlePlayerDied(bool allowedToRevive) {
     StartRoutine(DeathSequence(allowedToRevive));
 }
 
+void BGameStateManager::TakeLocalizedAnnouncerClips() {
+    if (announcerClipsTaken) return;
+    announcerClipsTaken = true;
+    std::vector<std::shared_ptr<AudioClip>> localized;
+    for (const std::string& path : announcerPaths)
+        if (auto clip = Resources::Load<AudioClip>(path)) localized.push_back(clip);
+    if (!localized.empty()) AnnouncerTakeHitVOClips = std::move(localized);
+}
+
 Routine BGameStateManager::AnnounceHit() {
+    TakeLocalizedAnnouncerClips();
     co_await Seconds(AnnouncerDelay);
     if (AnnouncerTakeHitVOClips.empty()) co_return;
     const int pick = Random::Range(0, static_cast<int>(AnnouncerTakeHitVOClips.size()));

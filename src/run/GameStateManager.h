@@ -144,6 +144,8 @@ public:
 
 private:
     Routine AnnounceHit();
+    // Replaces AnnouncerTakeHitVOClips with the language's clips found among announcerPaths, once.
+    void TakeLocalizedAnnouncerClips();
     Routine DeathSequence(bool allowedToRevive);
     Routine ReviveCheck();
     Routine CloseCurtainsThenGameOver();
@@ -164,6 +166,11 @@ private:
     // Deaths: the camera's off-screen event (no revive), hazard hits and incoming-block hits
     // (revive allowed).
     Subscription offScreen, hazardHit, incomingHit;
+    // The localized announcer lines ("Audio/LocalizedVO/<language>/<name>"), named at Start in the
+    // language of that moment. They decode on the loader thread from Start and are taken into
+    // AnnouncerTakeHitVOClips at the first hit, so the scene's first frame does not decode them.
+    std::vector<std::string> announcerPaths;
+    bool announcerClipsTaken = false;
 };
 
 }  // namespace gf

@@ -14,6 +14,11 @@
 #include "platform/GameObject.h"
 #include "platform/Input.h"
 #include "platform/SceneManager.h"
+#include "platform/media/AudioSource.h"
+#include "platform/media/MediaRuntime.h"
+#include "platform/media/AudioClip.h"
+#include "platform/Resources.h"
+#include "localization/TextLocalizationManager.h"
 #include "platform/Time.h"
 #include "progression/SaveLoadManager.h"
 #include "run/CameraCreepAndFollow.h"
@@ -221,6 +226,31 @@ TEST_F(GameStateManagerTest, DeathWithoutAdvertClosesTheRunAndRestartsItBehindTh
     EXPECT_EQ(Player::PlayerBlock, nullptr);
     EXPECT_TRUE(BGameplayLoading::isLoading);
     EXPECT_EQ(gameplayLoads, 1);
+}
+
+TEST_F(GameStateManagerTest, AHitIsAnnouncedHalfASecondLaterInTheLanguageOfTheRun) {
+    MediaRuntime::Install();
+    testing::MakeCharacter(0, 4);
+    BGameStateManager* manager = MakeManager();
+    const std::string language = TextLocalizationManager::GetCurrentLocalizationCode();
+    std::vector<std::shared_ptr<AudioClip>> lines;
+    for (const std::string& name : manager->AnnouncerTakeHitVOClipsNames)
+        lines.push_back(Resources::Load<AudioClip>("Audio/LocalizedVO/" + language + "/" + name));
+    for (const auto& line : lines) ASSERT_NE(line, nullptr) << "the build speaks every line";
+    auto announcing = [&] {
+        for (AudioSource* source : GameObject::FindObjectsOfType<AudioSource>())
+            for (const auto& line : lines)
+                if (source->isPlaying() && source->clip() == line) return source;
+        return static_cast<AudioSource*>(nullptr);
+    };
+
+    manager->handlePlayerDied(true);
+    RunSeconds(0.4f);
+    EXPECT_EQ(announcing(), nullptr) << "not before half a second";
+    RunSeconds(0.2f);
+    AudioSource* line = announcing();
+    ASSERT_NE(line, nullptr) << "one of the language's lines plays";
+    EXPECT_FLOAT_EQ(line->volume(), BGameStateManager::AnnouncerVolume);
 }
 
 TEST_F(GameStateManagerTest, GameOverComesOnlyOnceTheCurtainsHaveClosed) {

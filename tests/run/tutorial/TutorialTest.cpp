@@ -236,11 +236,13 @@ TEST_F(TutorialTest, HalvesBlinkSixTimesEachInTurnThenTheHintIsGone) {
     BlinkTrace trace;
     const float start = Now();
     float peakAt = -1.0f, peak = 0.0f;
+    float lastLeftRed = 0.0f;  // the images go with the hint, so their last shown colour is kept
     while (BlinkObjectAlive() && Now() < start + 20.0f) {
         Engine::RunFrame();
         if (!BlinkObjectAlive()) break;
         trace.left.push_back(left->color().a);
         trace.right.push_back(right->color().a);
+        lastLeftRed = left->color().r;
         if (trace.left.back() > peak) {
             peak = trace.left.back();
             peakAt = Now() - start;
@@ -255,7 +257,7 @@ TEST_F(TutorialTest, HalvesBlinkSixTimesEachInTurnThenTheHintIsGone) {
     EXPECT_NEAR(peakAt, BTutorialButtonBlink::FadeTime, 2 * kFrame);
     // Six cycles of (0.25 + 0.25 + 0.3) s per side.
     EXPECT_NEAR(float(trace.left.size()) * kFrame, 6 * 2 * 0.8f, 6 * 2 * 2 * kFrame);
-    EXPECT_EQ(left->color().r, 1.0f);
+    EXPECT_EQ(lastLeftRed, 1.0f);
 }
 
 TEST_F(TutorialTest, WithStopOnTapEachHalfBlinksUntilItsAreaIsTapped) {

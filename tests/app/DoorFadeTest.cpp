@@ -17,6 +17,7 @@
 #include "run/GameStateManager.h"
 #include "run/GameplayScene.h"
 #include "support/EngineTest.h"
+#include "support/GameplaySetup.h"
 #include "world/EnterableBlock.h"
 #include "world/Player.h"
 #include "world/PlayerBlock.h"
@@ -36,14 +37,9 @@ class DoorFadeTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        MediaRuntime::Install();
-        EnvironmentTemplates::Register();
-        BWorldRenderer::Register();
-        RegisterGameplayScene();
+        InstallGameplay();
         // A saved record past the tutorial: the run starts with the countdown.
-        ChunkGenerator::GenerateTutorial = false;
-        SaveLoadManager::Save();
-        ChunkGenerator::GenerateTutorial = true;
+        testing::SavePastTheTutorial();
     }
     static bool InPlay() { return BGameStateManager::CurrentGameState() == GameState::Gameplay; }
 

@@ -18,6 +18,7 @@
 #include "run/GameStateManager.h"
 #include "run/GameplayScene.h"
 #include "support/EngineTest.h"
+#include "support/GameplaySetup.h"
 #include "world/Player.h"
 #include "world/PlayerBlock.h"
 #include "world/ScoreManager.h"
@@ -36,9 +37,7 @@ protected:
 
     // A player past the tutorial: the scene's state manager reads this save when it starts.
     void SkipTutorial() {
-        ChunkGenerator::GenerateTutorial = false;
-        SaveLoadManager::Save();
-        ChunkGenerator::GenerateTutorial = true;
+        testing::SavePastTheTutorial();
     }
 
     bool RunUntilState(GameState state, int maxFrames) {

@@ -20,6 +20,7 @@
 #include "run/GameStateManager.h"
 #include "run/GameplayScene.h"
 #include "support/EngineTest.h"
+#include "support/GameplaySetup.h"
 #include "world/Player.h"
 #include "world/PlayerBlock.h"
 #include "world/ScoreManager.h"
@@ -40,9 +41,7 @@ protected:
         changes = BGameStateManager::OnGameStateChangedEvent.Subscribe(
             [this](GameState, GameState to) { states.push_back(to); });
         // A player past the tutorial: the scene's state manager reads this save when it starts.
-        ChunkGenerator::GenerateTutorial = false;
-        SaveLoadManager::Save();
-        ChunkGenerator::GenerateTutorial = true;
+        testing::SavePastTheTutorial();
     }
 
     static GameState State() { return BGameStateManager::CurrentGameState(); }

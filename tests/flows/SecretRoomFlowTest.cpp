@@ -27,6 +27,7 @@
 #include "run/GameStateManager.h"
 #include "run/GameplayScene.h"
 #include "support/EngineTest.h"
+#include "support/GameplaySetup.h"
 #include "world/Block.h"
 #include "world/Player.h"
 #include "world/PlayerBlock.h"
@@ -51,9 +52,7 @@ protected:
             if (const auto& p = Player::PlayerBlock) door = {p->x, int32_t(p->y)};
         });
         // A player past the tutorial: the scene's state manager reads this save when it starts.
-        ChunkGenerator::GenerateTutorial = false;
-        SaveLoadManager::Save();
-        ChunkGenerator::GenerateTutorial = true;
+        testing::SavePastTheTutorial();
     }
 
     // Every block of a grid by cell: the block itself (its identity), and whether its visual is

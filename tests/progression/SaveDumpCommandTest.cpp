@@ -1,40 +1,25 @@
 // `gloopfall --save-dump FILE`, run as the player would run it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "support/GameProcess.h"
+
 namespace {
 
 const std::string kFixtures = std::string(GF_SOURCE_DIR) + "/tests/progression/fixtures/";
 
-struct CommandResult {
-    int exitCode = -1;
-    std::string out;
-};
-
 // Runs the built game with `args`; standard error is folded into the output.
-CommandResult Gloopfall(const std::string& args) {
-    const std::string cmd = std::string(GF_BUILD_DIR) + "/gloopfall " + args + " 2>&1";
-    CommandResult r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
-    const int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+gf::testing::GameRun Gloopfall(const std::string& args) { return gf::testing::RunGame(args); }
 
 TEST(SaveDumpCommand, PrintsEveryMemberOfASaveOrAchievementFile) {
     for (const char* name : {"full_save", "default_gc"}) {
         SCOPED_TRACE(name);
-        const CommandResult r = Gloopfall("--save-dump " + kFixtures + name + ".dat");
-        ASSERT_EQ(r.exitCode, 0) << r.out;
+        const gf::testing::GameRun r = Gloopfall("--save-dump " + kFixtures + name + ".dat");
+        ASSERT_EQ(r.code, 0) << r.out;
         std::ifstream expected(kFixtures + name + ".json");
         EXPECT_EQ(nlohmann::json::parse(r.out), nlohmann::json::parse(expected));
     }
@@ -47,8 +32,8 @@ TEST(SaveDumpCommand, AFileItCannotReadExitsWithOneAndSaysWhy) {
     std::ofstream(garbage) << "not a save";
     for (const std::string& file : {garbage, dir + "/missing.dat", dir}) {
         SCOPED_TRACE(file);
-        const CommandResult r = Gloopfall("--save-dump " + file);
-        EXPECT_EQ(r.exitCode, 1);
+        const gf::testing::GameRun r = Gloopfall("--save-dump " + file);
+        EXPECT_EQ(r.code, 1);
         EXPECT_NE(r.out.find("cannot read save file " + file), std::string::npos) << r.out;
     }
 }

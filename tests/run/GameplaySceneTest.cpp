@@ -14,6 +14,7 @@
 #include "run/GameStateManager.h"
 #include "run/GameplayScene.h"
 #include "support/EngineTest.h"
+#include "support/GameplaySetup.h"
 #include "world/Player.h"
 #include "world/PlayerBlock.h"
 
@@ -25,10 +26,7 @@ class GameplaySceneTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        MediaRuntime::Install();
-        EnvironmentTemplates::Register();
-        BWorldRenderer::Register();
-        RegisterGameplayScene();
+        InstallGameplay();
         changes = BGameStateManager::OnGameStateChangedEvent.Subscribe(
             [this](GameState, GameState to) { states.push_back(to); });
     }
@@ -43,9 +41,7 @@ protected:
 
 TEST_F(GameplaySceneTest, ARunWithoutInputCreepsTheCharacterOffScreenAndRestartsBehindTheCurtains) {
     // A player past the tutorial: the scene's state manager reads this save when it starts.
-    ChunkGenerator::GenerateTutorial = false;
-    SaveLoadManager::Save();
-    ChunkGenerator::GenerateTutorial = true;
+    testing::SavePastTheTutorial();
     SceneManager::LoadScene("Gameplay");
     ASSERT_TRUE(RunUntilState(GameState::Gameplay, 600));
     EXPECT_EQ(states, (std::vector<GameState>{GameState::Loading, GameState::Countdown, GameState::Gameplay}));

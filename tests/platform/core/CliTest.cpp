@@ -1,9 +1,8 @@
 // The game executable's command line, run as a child process.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
+#include "support/GameProcess.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,25 +12,9 @@
 
 namespace {
 
-const std::string kExe = std::string(GF_BUILD_DIR) + "/gloopfall";
-
-struct Result {
-    int code;
-    std::string out;  // stdout and stderr together
-};
-
-Result RunGame(const std::string& args) {
-    const std::string cmd = kExe + " " + args + " 2>&1";
-    Result r{-1, {}};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    const int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+using gf::testing::kGameExe;
+using gf::testing::RunGame;
+using Result = gf::testing::GameRun;
 
 std::string TempDir(const std::string& name) {
     const char* env = std::getenv("GF_TEST_TMP");
@@ -45,7 +28,7 @@ std::string TempDir(const std::string& name) {
 class Cli : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists(kExe)) GTEST_SKIP() << "gloopfall is not built";
+        if (!std::filesystem::exists(kGameExe)) GTEST_SKIP() << "gloopfall is not built";
     }
 };
 

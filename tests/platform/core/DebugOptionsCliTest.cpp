@@ -2,9 +2,8 @@
 // --secret-room), run headless as a child process.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
+#include "support/GameProcess.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -14,29 +13,14 @@
 
 namespace {
 
-const std::string kExe = std::string(GF_BUILD_DIR) + "/gloopfall";
-
-struct Result {
-    int code;
-    std::string out;  // stdout and stderr together
-};
-
-Result RunGame(const std::string& args) {
-    Result r{-1, {}};
-    FILE* p = popen((kExe + " " + args + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    const int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+using gf::testing::kGameExe;
+using gf::testing::RunGame;
+using Result = gf::testing::GameRun;
 
 class DebugOptionsCli : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists(kExe)) GTEST_SKIP() << "gloopfall is not built";
+        if (!std::filesystem::exists(kGameExe)) GTEST_SKIP() << "gloopfall is not built";
         const char* env = std::getenv("GF_TEST_TMP");
         root = (env && *env ? std::string(env) : std::string(GF_BUILD_DIR) + "/test-tmp") + "/DebugOptionsCli." +
                ::testing::UnitTest::GetInstance()->current_test_info()->name();

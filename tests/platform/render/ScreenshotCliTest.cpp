@@ -4,32 +4,26 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
+#include "support/GameProcess.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
 namespace {
 
-const std::string kExe = std::string(GF_BUILD_DIR) + "/gloopfall";
+using gf::testing::kGameExe;
 
+// The exit code; the output goes to `output` when given.
 int RunGame(const std::string& args, std::string* output = nullptr) {
-    FILE* p = popen((kExe + " " + args + " 2>&1").c_str(), "r");
-    if (!p) return -1;
-    char buf[4096];
-    size_t n;
-    std::string out;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    const int status = pclose(p);
-    if (output) *output = out;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    gf::testing::GameRun r = gf::testing::RunGame(args);
+    if (output) *output = std::move(r.out);
+    return r.code;
 }
 
 class ScreenshotCliTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists(kExe)) GTEST_SKIP() << "the game executable is not built";
+        if (!std::filesystem::exists(kGameExe)) GTEST_SKIP() << "the game executable is not built";
         dir = std::string(GF_BUILD_DIR) + "/test-tmp/ScreenshotCli." +
               ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::filesystem::remove_all(dir);

@@ -19,6 +19,7 @@
 #include "run/GameStateManager.h"
 #include "run/GameplayScene.h"
 #include "support/EngineTest.h"
+#include "support/GameplaySetup.h"
 #include "world/Player.h"
 #include "world/PlayerBlock.h"
 #include "world/SpecialRoomSwap.h"
@@ -40,13 +41,8 @@ class RoomInGameplaySceneTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        MediaRuntime::Install();
-        EnvironmentTemplates::Register();
-        BWorldRenderer::Register();
-        RegisterGameplayScene();
-        ChunkGenerator::GenerateTutorial = false;
-        SaveLoadManager::Save();
-        ChunkGenerator::GenerateTutorial = true;
+        InstallGameplay();
+        testing::SavePastTheTutorial();
     }
     static bool InPlay() { return BGameStateManager::CurrentGameState() == GameState::Gameplay; }
 };

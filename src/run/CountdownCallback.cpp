@@ -40,9 +40,20 @@ std::shared_ptr<Sprite> BCountdownCallback::PictureFor(size_t index) const {
     return picture;
 }
 
+namespace {
+std::string VoicePath(const std::string& clipName) {
+    return "Audio/LocalizedVO/" + TextLocalizationManager::GetCurrentLocalizationCode() + "/" + clipName;
+}
+}  // namespace
+
+void BCountdownCallback::PrefetchVoice() {
+    const GameObject* countdown = Resources::LoadPrefab(TemplatePath);
+    if (const auto* callback = countdown ? countdown->GetComponentInChildren<BCountdownCallback>(true) : nullptr)
+        Resources::Prefetch<AudioClip>(VoicePath(callback->countdownVOClipName));
+}
+
 Routine BCountdownCallback::CountdownRoutine() {
-    const std::string voicePath =
-        "Audio/LocalizedVO/" + TextLocalizationManager::GetCurrentLocalizationCode() + "/" + countdownVOClipName;
+    const std::string voicePath = VoicePath(countdownVOClipName);
     if (std::shared_ptr<AudioClip> localized = Resources::Load<AudioClip>(voicePath)) countdownVO = std::move(localized);
     co_await Seconds(VoiceDelay);
 

@@ -58,6 +58,9 @@ public:
 
     // Registers the countdown template at TemplatePath (a screen-space canvas with the picture).
     static void RegisterTemplate();
+    // Starts decoding the template's voice line, in the current language, on the loader thread,
+    // so that the countdown's first frame finds it ready. Called when the gameplay scene is built.
+    static void PrefetchVoice();
     static void Reset() { Sponsor = {}; }
 
 private:

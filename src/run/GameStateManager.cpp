@@ -94,6 +94,7 @@ Routine BGameStateManager::CloseCurtainAndRestartGame(BLoadingScreen* loadingScr
         co_await loadingScreen->CloseCurtains();
     }
     SaveLoadManager::Save();
+    co_await NextFrame();  // the save's flush and the scene change on separate frames
     RestartGame();
 }
 
@@ -322,6 +323,9 @@ Routine BGameStateManager::EndRunBehindCurtains() {
     co_await NextFrame();
     co_await CleanUpGameplayWorld();
     SaveLoadManager::Save();
+    // The save's flush to disk and the scene change fall on separate frames behind the closed
+    // curtains, so no one frame holds both.
+    co_await NextFrame();
     RestartGame();
 }
 

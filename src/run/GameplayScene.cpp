@@ -148,6 +148,7 @@ void BuildGameplayScene() {
     PrefabCache::PrefetchEnvironment(EnvironmentManager::CurrentEnvironment);
     BPickup::InstallRunHooks();
     GameObject::Create("TextLocalizationManager")->AddComponent<TextLocalizationManager>();
+    BCountdownCallback::PrefetchVoice();  // in the language just set up
 
     // The audio manager keeps its own persistent "GameManager" object; made first so that it
     // never adopts (and keeps alive) an object of this scene.

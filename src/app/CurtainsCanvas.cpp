@@ -7,12 +7,12 @@
 #include "platform/Sprite.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
-#include "platform/ui/CanvasScaler.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/RaycastTarget.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UIImage.h"
+#include "world/GameplayCameraSettings.h"
 
 namespace gf {
 
@@ -49,14 +49,9 @@ GameObject* MakeCurtain(const char* name, Transform* parent, float x, float widt
 }  // namespace
 
 BLoadingScreen* CurtainsCanvas::Create(const CurtainsCanvasOptions& options, Transform* parent) {
-    GameObject* root = GameObject::Create("LoadingScreen", parent);
-    root->AddComponent<RectTransform>();
-    auto* canvas = root->AddComponent<Canvas>();
-    canvas->SetRenderMode(RenderMode::ScreenSpaceOverlay);
-    canvas->SetSortingOrder(100);
-    auto* scaler = root->AddComponent<CanvasScaler>();
-    scaler->uiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
-    scaler->referenceResolution = Vector2{1152.0f, 2048.0f};
+    GameObject* root =
+        Canvas::CreateScaledOverlay("LoadingScreen", parent, 100, GameplayCameraSettings::DesignResolution, 0.0f)
+            ->gameObject();
     Transform* top = root->transform();
 
     RectTransform* blocker = MakeRect("Blocker", top);

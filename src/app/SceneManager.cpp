@@ -8,7 +8,6 @@
 #include "platform/Texture.h"
 #include "platform/Time.h"
 #include "platform/ui/Canvas.h"
-#include "platform/ui/CanvasScaler.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UIImage.h"
 #include "run/GameStateManager.h"
@@ -187,16 +186,9 @@ void BSceneManager::FadeToCredit() { FadeToScene(CreditsScene); }
 void BSceneManager::RegisterTemplate() {
     if (Resources::HasPrefab(FadePrefabPath)) return;
     Resources::RegisterPrefab(FadePrefabPath, [](const PrefabArgs&) -> GameObject* {
-        GameObject* root = GameObject::Create("FadeOverlay");
-        root->AddComponent<RectTransform>();
-        auto* canvas = root->AddComponent<Canvas>();
-        canvas->SetRenderMode(RenderMode::ScreenSpaceOverlay);
-        canvas->SetSortingOrder(FadeSortingOrder);
-        auto* scaler = root->AddComponent<CanvasScaler>();
-        scaler->uiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
-        scaler->referenceResolution = {float(GameplayCameraSettings::TargetWidth),
-                                       float(GameplayCameraSettings::TargetHeight)};
-        scaler->matchWidthOrHeight = 0.5f;
+        GameObject* root = Canvas::CreateScaledOverlay("FadeOverlay", nullptr, FadeSortingOrder,
+                                                       GameplayCameraSettings::DesignResolution, 0.5f)
+                               ->gameObject();
 
         GameObject* fade = GameObject::Create("Fade", root->transform());
         auto* rect = fade->AddComponent<RectTransform>();

@@ -6,11 +6,11 @@
 #include "platform/Resources.h"
 #include "platform/Sprite.h"
 #include "platform/ui/Canvas.h"
-#include "platform/ui/CanvasScaler.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UIImage.h"
+#include "world/GameplayCameraSettings.h"
 #include "progression/UpdateCoinUI.h"
 #include "progression/UpdateKeyUI.h"
 #include "progression/UpdateScoreUI.h"
@@ -65,14 +65,8 @@ Counter* MakeCounter(const char* name, Transform* parent, float y, const char* i
 }  // namespace
 
 GameObject* HudCanvas::Create(Transform* parent) {
-    GameObject* root = GameObject::Create("HUD", parent);
-    root->AddComponent<RectTransform>();
-    auto* canvas = root->AddComponent<Canvas>();
-    canvas->SetRenderMode(RenderMode::ScreenSpaceOverlay);
-    canvas->SetSortingOrder(10);
-    auto* scaler = root->AddComponent<CanvasScaler>();
-    scaler->uiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
-    scaler->referenceResolution = Vector2{1152.0f, 2048.0f};
+    GameObject* root =
+        Canvas::CreateScaledOverlay("HUD", parent, 10, GameplayCameraSettings::DesignResolution, 0.0f)->gameObject();
     Transform* top = root->transform();
     const std::shared_ptr<Sprite> pill = Resources::Load<Sprite>("Sprites/UI/HudPill");
 

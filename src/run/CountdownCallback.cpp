@@ -9,7 +9,6 @@
 #include "platform/media/AudioClip.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
-#include "platform/ui/CanvasScaler.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UIImage.h"
 #include "presentation/AudioManager.h"
@@ -107,16 +106,9 @@ Routine BCountdownCallback::CountdownRoutine() {
 
 void BCountdownCallback::RegisterTemplate() {
     Resources::RegisterPrefab(TemplatePath, [](const PrefabArgs&) -> GameObject* {
-        GameObject* root = GameObject::Create("CountdownPrefab");
-        root->AddComponent<RectTransform>();
-        auto* canvas = root->AddComponent<Canvas>();
-        canvas->SetRenderMode(RenderMode::ScreenSpaceOverlay);
-        canvas->SetSortingOrder(kCountdownSortingOrder);
-        auto* scaler = root->AddComponent<CanvasScaler>();
-        scaler->uiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
-        scaler->referenceResolution = {float(GameplayCameraSettings::TargetWidth),
-                                       float(GameplayCameraSettings::TargetHeight)};
-        scaler->matchWidthOrHeight = 0.5f;
+        GameObject* root = Canvas::CreateScaledOverlay("CountdownPrefab", nullptr, kCountdownSortingOrder,
+                                                       GameplayCameraSettings::DesignResolution, 0.5f)
+                               ->gameObject();
         auto* group = root->AddComponent<CanvasGroup>();
         group->blocksRaycasts = false;
 

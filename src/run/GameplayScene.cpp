@@ -28,7 +28,6 @@
 #include "platform/media/MediaRuntime.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
-#include "platform/ui/CanvasScaler.h"
 #include "platform/ui/RaycastTarget.h"
 #include "platform/ui/RectTransform.h"
 #include "presentation/AudioManager.h"
@@ -98,16 +97,8 @@ GameObject* BuildCrane(Transform* camera) {
 
 // ---- input canvas ----------------------------------------------------------------------------
 GameObject* MakeOverlayCanvas(const char* name, int sortingOrder) {
-    GameObject* root = GameObject::Create(name);
-    root->AddComponent<RectTransform>();
-    auto* canvas = root->AddComponent<Canvas>();
-    canvas->SetRenderMode(RenderMode::ScreenSpaceOverlay);
-    canvas->SetSortingOrder(sortingOrder);
-    auto* scaler = root->AddComponent<CanvasScaler>();
-    scaler->uiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
-    scaler->referenceResolution = {float(GameplayCameraSettings::TargetWidth), float(GameplayCameraSettings::TargetHeight)};
-    scaler->matchWidthOrHeight = 0.5f;
-    return root;
+    return Canvas::CreateScaledOverlay(name, nullptr, sortingOrder, GameplayCameraSettings::DesignResolution, 0.5f)
+        ->gameObject();
 }
 
 // One half of the screen that takes taps.

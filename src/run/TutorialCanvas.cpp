@@ -14,7 +14,6 @@
 #include "platform/Texture.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
-#include "platform/ui/CanvasScaler.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -231,16 +230,7 @@ RectTransform* MakeUpperHalfPicture(const char* name, RectTransform* parent, std
 }
 
 GameObject* MakeOverlay(const char* name, Transform* parent, int order) {
-    GameObject* root = GameObject::Create(name, parent);
-    root->AddComponent<RectTransform>();
-    auto* canvas = root->AddComponent<Canvas>();
-    canvas->SetRenderMode(RenderMode::ScreenSpaceOverlay);
-    canvas->SetSortingOrder(order);
-    auto* scaler = root->AddComponent<CanvasScaler>();
-    scaler->uiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
-    scaler->referenceResolution = {float(GameplayCameraSettings::TargetWidth), float(GameplayCameraSettings::TargetHeight)};
-    scaler->matchWidthOrHeight = 0.5f;
-    return root;
+    return Canvas::CreateScaledOverlay(name, parent, order, GameplayCameraSettings::DesignResolution, 0.5f)->gameObject();
 }
 
 void BindTap(const char* areaName, Ref<BTutorialButtonBlink> blink, bool left) {

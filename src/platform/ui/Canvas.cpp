@@ -136,6 +136,20 @@ void RayWalk(Transform* t, RayState st, Vector3 point, int passRank, std::vector
 
 const std::vector<Canvas*>& Canvas::allCanvases() { return Registry(); }
 
+Canvas* Canvas::CreateScaledOverlay(std::string_view name, Transform* parent, int sortingOrder,
+                                    Vector2 referenceResolution, float matchWidthOrHeight) {
+    GameObject* root = GameObject::Create(std::string(name), parent);
+    root->AddComponent<RectTransform>();
+    auto* canvas = root->AddComponent<Canvas>();
+    canvas->SetRenderMode(RenderMode::ScreenSpaceOverlay);
+    canvas->SetSortingOrder(sortingOrder);
+    auto* scaler = root->AddComponent<CanvasScaler>();
+    scaler->uiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
+    scaler->referenceResolution = referenceResolution;
+    scaler->matchWidthOrHeight = matchWidthOrHeight;
+    return canvas;
+}
+
 void Canvas::Awake() {
     if (!dynamic_cast<RectTransform*>(transform())) gameObject()->AddComponent<RectTransform>();
 }

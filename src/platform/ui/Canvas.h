@@ -91,6 +91,12 @@ public:
     // backend has set one.
     static Vector2 screenSize();
 
+    // A new object `name` (under `parent`, may be null) holding a root screen-space overlay
+    // canvas sorted at `sortingOrder` and a CanvasScaler that scales with the screen from
+    // `referenceResolution`, blending width and height by `matchWidthOrHeight` (0 width .. 1 height).
+    static Canvas* CreateScaledOverlay(std::string_view name, Transform* parent, int sortingOrder,
+                                       Vector2 referenceResolution, float matchWidthOrHeight);
+
 private:
     friend class CanvasScaler;
     void ApplyScreen(Vector2 screen);
